@@ -1,0 +1,57 @@
+#pragma once
+// The OMF writer: one COMFFormat turns one export session into one OMF file.
+#include <cstdint>
+
+template <class T> class CTList;
+class CWfOmf;
+class CWfOmfTrack;
+class CProgressDlg;
+class COMFFormatPrivate;
+
+// Abstract media format interface: destructor, four abstract operations and one with an empty
+// default body.
+class IMediaFormat {
+  public:
+    virtual ~IMediaFormat() = default;
+    virtual const char* FormatName() = 0;
+    virtual const char* FormatExtension() = 0;
+    virtual int FormatFlags() = 0;
+    virtual void Notify() = 0;
+    virtual void NotifyDefault() {}
+};
+
+using TrackGroupList = CTList<CTList<CWfOmfTrack*>*>;
+
+class COMFFormat : public IMediaFormat {
+  public:
+    // Opens the process-wide toolkit session for the first live writer; a failing toolkit call
+    // is thrown as an int status.
+    COMFFormat();
+    // Ends the toolkit session with the last live writer unless the run aborted; a failing end
+    // is thrown as an int status.
+    ~COMFFormat() override;
+
+    const char* FormatName() override { return ""; }
+    const char* FormatExtension() override { return ""; }
+    int FormatFlags() override { return 0; }
+    void Notify() override {}
+    void NotifyDefault() override {}
+
+    // The conversion run. Returns 1 (completed), 0 (aborted or stopped for lack of disk space)
+    // or a failure code.
+    virtual int32_t Convert(const char* compositionName, const char* outputPath,
+                            TrackGroupList* trackLists);
+    virtual int Reserved() { return 0; }
+    virtual uint32_t IsAborted() const { return abortFlag_; }
+    virtual void SetAborted(uint32_t flag) { abortFlag_ = flag; }
+
+    void SetSession(CWfOmf* root) { session_ = root; }
+    void SetProgress(CProgressDlg* progress) { progress_ = progress; }
+
+  private:
+    uint32_t signature_ = 0xABCD4646u;
+    CWfOmf* session_ = nullptr;
+    volatile uint32_t abortFlag_ = 0;
+    CProgressDlg* progress_ = nullptr;
+    COMFFormatPrivate* private_ = nullptr;
+};

@@ -1,0 +1,88 @@
+#include "effects/effect_notes.h"
+
+#include <cstdio>
+
+#include "effects/attributes.h"
+#include "effects/effect_text.h"
+#include "effects/time_arith.h"
+#include "timeline/progress_dlg.h"
+#include "timeline/wf_omf_event.h"
+
+namespace omfx {
+
+namespace {
+
+// The whole line, sized to its arguments: track and clip names are never cut.
+std::string FormatNote(const char* timecode, const char* trackName, const char* processing,
+                       const std::string& setting, const std::string& clipName) {
+    static constexpr const char* kFormat =
+        "At time %s in track \"%s\" apply Audio %s of type \"%s\" to the clip named \"%s\"\n";
+    const int size = std::snprintf(nullptr, 0, kFormat, timecode, trackName, processing,
+                                   setting.c_str(), clipName.c_str());
+    if (size < 0) {
+        return {};
+    }
+    std::string line(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(line.data(), line.size(), kFormat, timecode, trackName, processing,
+                  setting.c_str(), clipName.c_str());
+    line.resize(static_cast<std::size_t>(size));
+    return line;
+}
+
+} // namespace
+
+std::string EffectNoteTimecode(const BuildContext& ctx) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%s", ctx.dropFrame ? "00;00;00;00" : "00:00:00:00");
+    const int64_t frames =
+        SamplesToEditUnits(ctx.videoEditRate, ctx.audioEditRate, false, ctx.placementStart);
+    TimecodeFields tc{0, 0, 0, 0};
+    FramesToTimecode(static_cast<int32_t>(frames), NominalFramesPerSecond(ctx.videoEditRate),
+                     ctx.dropFrame, &tc);
+    TimecodeDigits(tc, text);
+    return text;
+}
+
+void AddEffectNotes(const BuildContext& ctx, omfTrackHdl_t track, omfObject_t* component) {
+    if (ctx.event == nullptr || component == nullptr) {
+        return;
+    }
+    const OMFEvent_tCS7& rec = ctx.event->record;
+    const NamedText entries[] = {
+        {"Reverb", FieldText(rec.reverbSetting)},
+        {"AudioEQ", FieldText(rec.eqSetting)},
+        {"AudioDynamics", FieldText(rec.dynamicsSetting)},
+        {"ClipID", ClipIdText(rec.clipID)},
+    };
+    omfHdl_t file = track != nullptr ? track->file : ctx.file;
+    HangUserAttributeList(file, *component, entries);
+
+    if (ctx.progress == nullptr) {
+        return;
+    }
+    const struct {
+        bool on;
+        const char* processing;
+        const std::string& setting;
+    } notes[] = {
+        {!IsNoneSetting(rec.reverbSetting), "Reverb", entries[0].value},
+        {!IsNoneSetting(rec.eqSetting), "EQ", entries[1].value},
+        {!IsNoneSetting(rec.dynamicsSetting), "Dynamics", entries[2].value},
+    };
+    std::string timecode;
+    const std::string clipName = FieldText(rec.clipName);
+    const char* trackName = ctx.trackName != nullptr ? ctx.trackName : "";
+    for (const auto& note : notes) {
+        if (!note.on) {
+            continue;
+        }
+        if (timecode.empty()) {
+            timecode = EffectNoteTimecode(ctx);
+        }
+        const std::string line =
+            FormatNote(timecode.c_str(), trackName, note.processing, note.setting, clipName);
+        ctx.progress->AddMessage(line.c_str(), 0);
+    }
+}
+
+} // namespace omfx

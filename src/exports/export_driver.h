@@ -32,8 +32,10 @@ using ExportWriterFactory = std::function<std::unique_ptr<ExportWriter>()>;
 std::unique_ptr<ExportWriter> MakeOmfWriter();
 
 // Runs the export of `session` with the host's item count and leaves the session without a
-// timeline. Never throws an int; other exceptions are caught, reported as a failed export, and the
-// timeline is still destroyed.
+// timeline. A failure code thrown by the writer is reported as "OMF_FAILURE <code> (clip 0)";
+// any other exception of the run is reported as a failed export. Either way the writer is ended
+// and the timeline destroyed. A refused session or one whose export already ran writes nothing
+// and says why.
 void RunExportDriver(COMFbase& session, int itemCount,
                      const ExportWriterFactory& makeWriter = MakeOmfWriter);
 

@@ -92,15 +92,6 @@ void RunExportDriver(COMFbase& session, int itemCount, const ExportWriterFactory
         session.Report("The OMF export of this session has already run; nothing was written.\n");
         return;
     }
-    if (!session.refusal.empty()) {
-        session.Report(session.refusal.c_str());
-        if (progress != nullptr) {
-            progress->AddMessage(kFailedRun, kFailedRunNumber);
-        }
-        DestroyTimeline(session);
-        return;
-    }
-
     // Hand the declared tracks to the root.
     if (session.trackList != nullptr && session.trackList->tracks != nullptr) {
         CTList<CWfOmfTrack*>* tracks = session.trackList->tracks;
@@ -111,6 +102,14 @@ void RunExportDriver(COMFbase& session, int itemCount, const ExportWriterFactory
             DestroyTrackGroup(tracks);
             throw;
         }
+    }
+    if (!session.refusal.empty()) {
+        session.Report(session.refusal.c_str());
+        if (progress != nullptr) {
+            progress->AddMessage(kFailedRun, kFailedRunNumber);
+        }
+        DestroyTimeline(session);
+        return;
     }
     root->progress = progress;
     root->mediaPrefix = session.mediaFolder;

@@ -12,7 +12,8 @@ class COMFFormatPrivate;
 // default body.
 class IMediaFormat {
   public:
-    virtual ~IMediaFormat() = default;
+    // May throw (a writer's end reports a failing toolkit session end as an int status).
+    virtual ~IMediaFormat() noexcept(false) = default;
     virtual const char* FormatName() = 0;
     virtual const char* FormatExtension() = 0;
     virtual int FormatFlags() = 0;
@@ -27,9 +28,11 @@ class COMFFormat : public IMediaFormat {
     // Opens the process-wide toolkit session for the first live writer; a failing toolkit call
     // is thrown as an int status.
     COMFFormat();
-    // Ends the toolkit session with the last live writer unless the run aborted; a failing end
-    // is thrown as an int status.
-    ~COMFFormat() override;
+    // Ends the toolkit session with the last live writer when it is still open; a failing end
+    // is thrown as an int status (never while another exception is already unwinding).
+    ~COMFFormat() noexcept(false) override;
+    COMFFormat(const COMFFormat&) = delete;
+    COMFFormat& operator=(const COMFFormat&) = delete;
 
     const char* FormatName() override { return ""; }
     const char* FormatExtension() override { return ""; }

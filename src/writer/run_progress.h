@@ -1,0 +1,27 @@
+#pragma once
+// The reports the run makes to the host's progress object, and the abort callback it installs.
+// Every helper does nothing when there is no progress object.
+#include <cstdint>
+
+class CProgressDlg;
+class COMFFormat;
+
+namespace omfx {
+
+// The function the host calls, with the progress object's parent object, when the user asks to
+// stop; it sets the abort flag of that writer.
+void WriterAbortCallback(void* parent);
+
+// Stores WriterAbortCallback in the progress object's abort-callback field.
+void InstallAbortCallback(CProgressDlg* progress);
+
+// One processed item: StepItem (when `stepItem`), StepBytes(1), Refresh(0), Update(0).
+void ReportStep(CProgressDlg* progress, bool stepItem);
+
+// A stage's last three calls: StartStage(1), the abort callback, Refresh(0), Update(1).
+void BeginStage(CProgressDlg* progress);
+
+// AddMessage(text, number) followed by AddMessage("\n", 0).
+void AddLine(CProgressDlg* progress, const char* text, int number);
+
+} // namespace omfx

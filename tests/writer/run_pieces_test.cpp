@@ -1,0 +1,126 @@
+// The small pure pieces of the run: texts, names and numbers derived from settings and records.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "timeline/host_records.h"
+#include "writer/composition.h"
+#include "writer/conversion_run.h"
+#include "writer/media_walk.h"
+#include "writer/mob_id_text.h"
+#include "writer/sound_data.h"
+#include "writer/tape_mob.h"
+#include "writer/walks.h"
+
+namespace {
+
+TEST(RunPieces, BuildDateLineNamesYearMonthDay) {
+    EXPECT_EQ(omfx::BuildDateLine(), "   18 4 19");
+}
+
+TEST(RunPieces, MobIdTextRoundTripsEveryWord) {
+    const omfUID_t id{4294967295u, 1019560125u, 7u};
+    const std::string text = omfx::MobIdText(id);
+    EXPECT_EQ(text, "4294967295-1019560125-7");
+    const omfUID_t back = omfx::ParseMobIdText(text);
+    EXPECT_EQ(back.prefix, id.prefix);
+    EXPECT_EQ(back.major, id.major);
+    EXPECT_EQ(back.minor, id.minor);
+    // No table entry: prefix 0 marks a clip without media.
+    EXPECT_EQ(omfx::ParseMobIdText("").prefix, 0u);
+}
+
+TEST(RunPieces, ChannelPhysicalNumber) {
+    struct Case {
+        const char* name;
+        omfTrackID_t id;
+        uint32_t expected;
+    } cases[] = {
+        {"A1", 2, 1},        {"Music_L", 5, 4},   {"Track 7", 2, 7},   {"Track 7_L", 3, 7},
+        {"Track 7_R", 4, 7}, {"Track x", 6, 0},   {"track 7", 3, 2},   {"Track", 9, 8},
+        {"Track 12", 2, 12}, {"Track 0042", 2, 42},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(omfx::ChannelPhysicalNumber(c.name, c.id), c.expected) << c.name;
+    }
+}
+
+TEST(RunPieces, TracksWithoutReels) {
+    struct Case {
+        const char* name;
+        bool skipped;
+    } cases[] = {
+        {"FXTrack", true},          {"Video-Channel_A", true}, {"Video-Channel_B", true},
+        {"V1", true},               {"V9 pictures", true},     {"FXTrack2", false},
+        {"Video-Channel_C", false}, {"VA", false},             {"v1", false},
+        {"V", false},               {"A1", false},             {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(omfx::IsTrackWithoutReels(c.name), c.skipped) << '"' << c.name << '"';
+    }
+}
+
+TEST(RunPieces, TimecodeEditRateHalvesFieldRates) {
+    struct Case {
+        int32_t num, den, expectedNum;
+    } cases[] = {{5994, 100, 2997}, {6000, 100, 3000}, {60, 1, 30},       {50, 1, 25},
+                 {5000, 100, 2500}, {2500, 100, 2500}, {30000, 1001, 30000}, {2997, 100, 2997}};
+    for (const Case& c : cases) {
+        const omfRational_t rate = omfx::TimecodeEditRate({c.num, c.den});
+        EXPECT_EQ(rate.numerator, c.expectedNum) << c.num;
+        EXPECT_EQ(rate.denominator, c.den) << c.num;
+    }
+}
+
+TEST(RunPieces, FileMobNameKeepsTheLast252Characters) {
+    OMFEvent_tCS7 event{};
+    std::string name(300, 'a');
+    for (size_t i = 0; i < name.size(); ++i) {
+        name[i] = static_cast<char>('a' + i % 26);
+    }
+    name.copy(event.fileName, 255);
+    event.fileName[255] = '\0';
+    const std::string whole(event.fileName);
+    const std::string kept = omfx::FileMobName(event);
+    EXPECT_EQ(kept.size(), 252u);
+    EXPECT_EQ(kept, whole.substr(whole.size() - 252));
+
+    OMFEvent_tCS7 shortName{};
+    std::string("tone.aif").copy(shortName.fileName, 8);
+    EXPECT_EQ(omfx::FileMobName(shortName), "tone.aif");
+
+    // A field without its terminator is read up to its end, never beyond.
+    OMFEvent_tCS7 full{};
+    std::memset(full.fileName, 'z', sizeof full.fileName);
+    full.mediaPath[0] = 'X';
+    EXPECT_EQ(omfx::FileMobName(full), std::string(252, 'z'));
+}
+
+TEST(RunPieces, ReelKeyIsCutTo127Characters) {
+    OMFEvent_tCS7 event{};
+    std::memset(event.reelName, 'r', 200);
+    EXPECT_EQ(omfx::ReelKey(event), std::string(127, 'r'));
+}
+
+TEST(RunPieces, MediaSampleRate) {
+    const omfRational_t odd = omfx::MediaSampleRate(44056);
+    EXPECT_EQ(odd.numerator, 440559);
+    EXPECT_EQ(odd.denominator, 10);
+    const omfRational_t usual = omfx::MediaSampleRate(48000);
+    EXPECT_EQ(usual.numerator, 48000);
+    EXPECT_EQ(usual.denominator, 1);
+}
+
+TEST(RunPieces, PlaceholderNameFromBothClocks) {
+    // 1000 s of calendar time scale to 60 (0x3c).
+    EXPECT_EQ(omfx::PlaceholderName("Z:/media/", {0xABCDu, 1000}), "Z:/media/abcd.3c.aif");
+    // The scaled calendar time is printed as a 32-bit value.
+    EXPECT_EQ(omfx::PlaceholderName("", {1, 1700000000}), "1." + [] {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x",
+                      static_cast<uint32_t>(int64_t{1700000000} * 60 / 1000));
+        return std::string(hex);
+    }() + ".aif");
+}
+
+} // namespace

@@ -51,7 +51,8 @@ class QuietProgress final : public CProgressDlg {
 
 struct Scratch {
     Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "omfx_bench_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "omfx_bench_XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
@@ -59,8 +60,8 @@ struct Scratch {
         std::vector<uint8_t> samples(static_cast<size_t>(kMediaFrames) * 2);
         for (int f = 0; f < kMediaFiles; ++f) {
             for (uint32_t i = 0; i < kMediaFrames; ++i) {
-                const auto s = static_cast<int16_t>(
-                    std::lround(std::sin(0.01 * (f + 1) * i) * 12000.0));
+                const auto s =
+                    static_cast<int16_t>(std::lround(std::sin(0.01 * (f + 1) * i) * 12000.0));
                 samples[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
                 samples[2 * i + 1] = static_cast<uint8_t>(s & 0xFF);
             }

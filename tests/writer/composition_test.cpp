@@ -56,9 +56,8 @@ TEST_F(CompositionTest, TrackIdsNamesAndPhysicalNumbers) {
         }
         tracks.push_back(word);
     }
-    EXPECT_EQ(tracks,
-              (std::vector<std::string>{"1:Time Code Track:2500/100", "2:A1:48000/1:1",
-                                        "3:Track 7_L:48000/1:7", "4:Track 7_R:48000/1:7"}));
+    EXPECT_EQ(tracks, (std::vector<std::string>{"1:Time Code Track:2500/100", "2:A1:48000/1:1",
+                                                "3:Track 7_L:48000/1:7", "4:Track 7_R:48000/1:7"}));
     // The timecode track is one second long (48000 samples) at 25 frames per second.
     const nlohmann::json& timecode = writer_test::SlotByTrackId(*comp, 1)->at("segment");
     EXPECT_EQ(timecode.value("length", 0), 25) << timecode.dump();
@@ -161,11 +160,10 @@ TEST_F(CompositionTest, ChannelGainAndPanAroundTheClip) {
     clip.panPoints = {{0, 0.5f}, {48000, 0.5f}};
     session.AddClip(session.AddTrack("A1"), clip);
     const nlohmann::json omf = Write(session);
-    const nlohmann::json& nest =
-        writer_test::SlotByTrackId(*writer_test::CompositionMob(omf), 2)
-            ->at("segment")
-            .at("components")
-            .at(0);
+    const nlohmann::json& nest = writer_test::SlotByTrackId(*writer_test::CompositionMob(omf), 2)
+                                     ->at("segment")
+                                     .at("components")
+                                     .at(0);
     ASSERT_EQ(nest.value("class", ""), "NEST");
     EXPECT_EQ(nest.at("slots").at(0).value("class", ""), "SCLP");
     const nlohmann::json& gain = nest.at("slots").back();
@@ -192,11 +190,10 @@ TEST_F(CompositionTest, ChangingClipGainGetsAnEnvelope) {
     clip.endGain = 1.0f;
     session.AddClip(session.AddTrack("A1"), clip);
     const nlohmann::json omf = Write(session);
-    const nlohmann::json& nest =
-        writer_test::SlotByTrackId(*writer_test::CompositionMob(omf), 2)
-            ->at("segment")
-            .at("components")
-            .at(0);
+    const nlohmann::json& nest = writer_test::SlotByTrackId(*writer_test::CompositionMob(omf), 2)
+                                     ->at("segment")
+                                     .at("components")
+                                     .at(0);
     const auto slots = GainSlots(nest);
     ASSERT_TRUE(slots.count(1));
     EXPECT_EQ(slots.at(1).value("value", ""), "536870912/536870912");

@@ -37,8 +37,8 @@ class ExportsEndToEnd : public ::testing::TestWithParam<bool> {};
 TEST_P(ExportsEndToEnd, RealisticSessionWritesACompleteFile) {
     const bool embed = GetParam();
     writer_test::ScratchDir dir;
-    for (const char* name : {"music_L.aif", "music_R.aif", "music2_L.aif", "music2_R.aif",
-                             "voice.aif"}) {
+    for (const char* name :
+         {"music_L.aif", "music_R.aif", "music2_L.aif", "music2_R.aif", "voice.aif"}) {
         writer_test::WriteAifc(dir.File(name), 48000, 16, 96000,
                                writer_test::ToneSamples(96000, 220, 48000));
     }
@@ -102,8 +102,7 @@ TEST_P(ExportsEndToEnd, RealisticSessionWritesACompleteFile) {
     for (const auto& slot : comp->at("slots")) {
         names.push_back(slot.value("trackName", ""));
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Time Code Track", "Music_L", "Music_R", "Voice"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Time Code Track", "Music_L", "Music_R", "Voice"}));
     // Crossfade on both music channels, then the fade-out into the closing filler.
     for (int id : {2, 3}) {
         const std::vector<std::string> chain =

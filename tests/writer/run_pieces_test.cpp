@@ -1,6 +1,8 @@
 // The small pure pieces of the run: texts, names and numbers derived from settings and records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "timeline/host_records.h"
@@ -36,8 +38,8 @@ TEST(RunPieces, ChannelPhysicalNumber) {
         omfTrackID_t id;
         uint32_t expected;
     } cases[] = {
-        {"A1", 2, 1},        {"Music_L", 5, 4},   {"Track 7", 2, 7},   {"Track 7_L", 3, 7},
-        {"Track 7_R", 4, 7}, {"Track x", 6, 0},   {"track 7", 3, 2},   {"Track", 9, 8},
+        {"A1", 2, 1},        {"Music_L", 5, 4},     {"Track 7", 2, 7}, {"Track 7_L", 3, 7},
+        {"Track 7_R", 4, 7}, {"Track x", 6, 0},     {"track 7", 3, 2}, {"Track", 9, 8},
         {"Track 12", 2, 12}, {"Track 0042", 2, 42},
     };
     for (const Case& c : cases) {
@@ -50,10 +52,18 @@ TEST(RunPieces, TracksWithoutReels) {
         const char* name;
         bool skipped;
     } cases[] = {
-        {"FXTrack", true},          {"Video-Channel_A", true}, {"Video-Channel_B", true},
-        {"V1", true},               {"V9 pictures", true},     {"FXTrack2", false},
-        {"Video-Channel_C", false}, {"VA", false},             {"v1", false},
-        {"V", false},               {"A1", false},             {"", false},
+        {"FXTrack", true},
+        {"Video-Channel_A", true},
+        {"Video-Channel_B", true},
+        {"V1", true},
+        {"V9 pictures", true},
+        {"FXTrack2", false},
+        {"Video-Channel_C", false},
+        {"VA", false},
+        {"v1", false},
+        {"V", false},
+        {"A1", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(omfx::IsTrackWithoutReels(c.name), c.skipped) << '"' << c.name << '"';
@@ -63,7 +73,7 @@ TEST(RunPieces, TracksWithoutReels) {
 TEST(RunPieces, TimecodeEditRateHalvesFieldRates) {
     struct Case {
         int32_t num, den, expectedNum;
-    } cases[] = {{5994, 100, 2997}, {6000, 100, 3000}, {60, 1, 30},       {50, 1, 25},
+    } cases[] = {{5994, 100, 2997}, {6000, 100, 3000}, {60, 1, 30},          {50, 1, 25},
                  {5000, 100, 2500}, {2500, 100, 2500}, {30000, 1001, 30000}, {2997, 100, 2997}};
     for (const Case& c : cases) {
         const omfRational_t rate = omfx::TimecodeEditRate({c.num, c.den});
@@ -115,12 +125,8 @@ TEST(RunPieces, PlaceholderNameFromBothClocks) {
     // 1000 s of calendar time scale to 60 (0x3c).
     EXPECT_EQ(omfx::PlaceholderName("Z:/media/", {0xABCDu, 1000}), "Z:/media/abcd.3c.aif");
     // The scaled calendar time is printed as a 32-bit value.
-    EXPECT_EQ(omfx::PlaceholderName("", {1, 1700000000}), "1." + [] {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%x",
-                      static_cast<uint32_t>(int64_t{1700000000} * 60 / 1000));
-        return std::string(hex);
-    }() + ".aif");
+    // 1700000000 s scale to 102000000 (0x6146580).
+    EXPECT_EQ(omfx::PlaceholderName("", {1, 1700000000}), "1.6146580.aif");
 }
 
 } // namespace

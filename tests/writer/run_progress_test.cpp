@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_file.h"
 #include "writer/sound_data.h"
 #include "writer/toolkit_session.h"
 #include "writer/writer_fixture.h"
@@ -82,8 +83,8 @@ TEST(RunProgress, RunWithoutEventsReportsEveryStageWithEmptyLoops) {
     expected.push_back("SetStageText(Making Tape Reels,6)");
     expected.push_back("SetStageText(Making Media Objects  Encapsulating Audio,4)");
     Append(expected, kStageStart);
-    Append(expected, {"StepBytes(1)", "Refresh(0)", "Update(0)",
-                      "SetStageText(Extracting Sound Data,3)"});
+    Append(expected,
+           {"StepBytes(1)", "Refresh(0)", "Update(0)", "SetStageText(Extracting Sound Data,3)"});
     Append(expected, {"SetStageText(Making Composition Tracks,8)",
                       "SetItemText(Making Composition Objects,14)"});
     Append(expected, kStageStart);
@@ -117,8 +118,8 @@ TEST(RunProgress, OneReferencedClipReportsEachWalkInOrder) {
     ASSERT_EQ(writer_test::RunWriter(session, &progress), 1);
 
     const std::string origin = dir.File("tone.aif");
-    const std::vector<std::string> eventReport = {"SetItemText(" + origin + ",0)",
-                                                  "StepBytes(1)", "Refresh(0)", "Update(0)"};
+    const std::vector<std::string> eventReport = {"SetItemText(" + origin + ",0)", "StepBytes(1)",
+                                                  "Refresh(0)", "Update(0)"};
     std::vector<std::string> stepped = {"SetItemText(" + origin + ",0)"};
     Append(stepped, kStep);
 
@@ -134,8 +135,8 @@ TEST(RunProgress, OneReferencedClipReportsEachWalkInOrder) {
     Append(expected, stepped);
     expected.push_back("SetStageText(Making Media Object References,5)");
     Append(expected, kStageStart);
-    Append(expected, {"StepBytes(1)", "Refresh(0)", "Update(0)",
-                      "SetStageText(Extracting Sound Data,3)"});
+    Append(expected,
+           {"StepBytes(1)", "Refresh(0)", "Update(0)", "SetStageText(Extracting Sound Data,3)"});
     Append(expected, eventReport);
     Append(expected, {"SetStageText(Making Composition Tracks,8)",
                       "SetItemText(Making Composition Objects,14)"});
@@ -155,9 +156,9 @@ TEST(RunProgress, OneReferencedClipReportsEachWalkInOrder) {
         }
     }
     EXPECT_EQ(stageTotals.front(), "Converting OMF File:20/1");
-    EXPECT_NE(std::find(stageTotals.begin(), stageTotals.end(),
-                        "Making Media Object References:1/1"),
-              stageTotals.end());
+    EXPECT_NE(
+        std::find(stageTotals.begin(), stageTotals.end(), "Making Media Object References:1/1"),
+        stageTotals.end());
     EXPECT_NE(std::find(stageTotals.begin(), stageTotals.end(), "Making Composition Tracks:1/1"),
               stageTotals.end());
 }
@@ -213,9 +214,9 @@ TEST_P(AbortAt, ClosesTheFileEndsTheSessionAndReturnsZero) {
     const std::vector<std::string> ops = Rendered(progress);
     ASSERT_GE(ops.size(), 4u);
     const std::vector<std::string> tail(ops.end() - 4, ops.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"EndRun", "AddMessage(\n,0)",
-                                               "AddMessage(Exiting OMF Export.,7)",
-                                               "AddMessage(\n,0)"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"EndRun", "AddMessage(\n,0)",
+                                        "AddMessage(Exiting OMF Export.,7)", "AddMessage(\n,0)"}));
     for (const std::string& call : ops) {
         EXPECT_EQ(call.find(c.stageNotReached), std::string::npos) << call;
         EXPECT_EQ(call.find("Writing Data and Closing Files"), std::string::npos);
@@ -335,8 +336,7 @@ TEST(RunProgress, MissingMediaIsReportedThreeTimesReferencedTwiceEmbedded) {
         const std::string report = std::string("Failure opening file:  ") + "\n" + path + "\n";
         const std::string log = progress.MessageLog();
         size_t count = 0;
-        for (size_t at = log.find(report); at != std::string::npos;
-             at = log.find(report, at + 1)) {
+        for (size_t at = log.find(report); at != std::string::npos; at = log.find(report, at + 1)) {
             ++count;
         }
         EXPECT_EQ(count, embed ? 2u : 3u) << log;
@@ -376,8 +376,8 @@ TEST(RunProgress, ShortMediaReport) {
         EXPECT_EQ(writer_test::RunWriter(session, &progress), 1) << c.name;
 
         const std::vector<std::string> messages = progress.Texts("AddMessage");
-        const auto start = std::find(messages.begin(), messages.end(),
-                                     "Insufficient Source Media for this clip!");
+        const auto start =
+            std::find(messages.begin(), messages.end(), "Insufficient Source Media for this clip!");
         if (!c.reported) {
             EXPECT_EQ(start, messages.end()) << c.name;
             continue;

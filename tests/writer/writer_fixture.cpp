@@ -59,7 +59,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 Session::Session(const ScratchDir& dir, bool embed) : root_(std::make_unique<CWfOmf>()) {
     CWfOmf& r = *root_;
@@ -164,7 +166,7 @@ int32_t RunWriter(Session& session, CProgressDlg* progress, int* thrown) {
 
 nlohmann::json ReadOmf(const std::string& path) {
     std::string error;
-    auto file = omfread::OmfFile::Open(path, &error);
+    auto file = omfread::OmfFile::Open(path.c_str(), &error);
     if (!file) {
         return nlohmann::json{{"error", error}};
     }

@@ -76,8 +76,7 @@ class TrackOpsTest : public ::testing::Test {
         ASSERT_EQ(omfmFileMobNew(file_, "media", rate, "AIFC", &fileMob_), 0);
         ASSERT_EQ(omfmMobAddNilReference(file_, fileMob_, 1, 1000, sound_, rate), 0);
         ASSERT_EQ(omfmMasterMobNew(file_, "master", true, &master_), 0);
-        ASSERT_EQ(omfmMobAddMasterTrack(file_, master_, sound_, 1, 1, "Master Track", fileMob_),
-                  0);
+        ASSERT_EQ(omfmMobAddMasterTrack(file_, master_, sound_, 1, 1, "Master Track", fileMob_), 0);
         ASSERT_EQ(omfmMasterMobNew(file_, "bare", true, &bare_), 0);
     }
     void TearDown() override {

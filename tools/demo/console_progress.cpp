@@ -43,7 +43,9 @@ void ConsoleProgress::AddMessage(const char* text, int) {
     }
 }
 
-void ConsoleProgress::BeginRun() { std::printf("    run started\n"); }
+void ConsoleProgress::BeginRun() {
+    std::printf("    run started\n");
+}
 
 void ConsoleProgress::EndRun() {
     if (!line_.empty()) {

@@ -108,7 +108,8 @@ void DeclareDialog(void** session) {
     const uint32_t bStart = kSecond / 2 + 2 * kSecond + kSecond / 10;
     DemoClip b("Dialog B", 102, bStart, 2 * kSecond);
     b.Files({"dialog_b.aif"}).Reel("REEL 001").Ramps(kSecond / 10, 0);
-    b.GainPoints({{0, 1.0f}, {static_cast<int32_t>(kSecond), 0.5f},
+    b.GainPoints({{0, 1.0f},
+                  {static_cast<int32_t>(kSecond), 0.5f},
                   {static_cast<int32_t>(2 * kSecond), 1.0f}});
     b.AddTo(session, 0.4f);
     // Overlaps the end of the previous line: it goes to the track's overlap track.

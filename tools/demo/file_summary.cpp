@@ -34,7 +34,7 @@ std::string ChainText(const nlohmann::json& segment) {
 
 bool PrintFileSummary(const std::string& path) {
     std::string error;
-    auto file = omfread::OmfFile::Open(path, &error);
+    auto file = omfread::OmfFile::Open(path.c_str(), &error);
     if (!file) {
         std::printf("  cannot read %s: %s\n", path.c_str(), error.c_str());
         return false;

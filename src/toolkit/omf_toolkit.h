@@ -22,7 +22,7 @@ using omfPosition_t = int64_t;
 using omfFrameOffset_t = int64_t;
 using omfTrackID_t = uint32_t;
 using omfArgIDType_t = int32_t;
-using omfProperty_t = int32_t;     // toolkit property numbers, see kOmfProp* below
+using omfProperty_t = int32_t;       // toolkit property numbers, see kOmfProp* below
 using omfClassIDPtr_t = const char*; // four-character class names: "ATTB", "ATTR", "TCCP", ...
 
 struct omfRational_t {
@@ -87,7 +87,12 @@ enum omfAttributeKind_t : int32_t {
 };
 
 enum omfInterpKind_t : int32_t { kConstInterp = 1, kLinearInterp = 2 };
-enum omfEditHint_t : int32_t { kNoEditHint = 0, kProportional = 1, kRelativeLeft = 2, kRelativeRight = 3 };
+enum omfEditHint_t : int32_t {
+    kNoEditHint = 0,
+    kProportional = 1,
+    kRelativeLeft = 2,
+    kRelativeRight = 3
+};
 enum omfDDefMatch_t : int32_t { kExactMatch = 0, kConvertTo = 1, kConvertFrom = 2 };
 
 // Search criterion for omfiMobGetNextTrack; a null pointer or kNoSearch walks every track.
@@ -139,22 +144,23 @@ using omfTrackHdl_t = omfcSimpleTrack*;
 // ---------------------------------------------------------------------------------------------
 // Property numbers, mapped to OMF properties by the class of the object they are written on
 // ---------------------------------------------------------------------------------------------
-constexpr omfProperty_t kOmfPropAttbKind = 10;       // ATTB kind
-constexpr omfProperty_t kOmfPropAttbName = 11;       // ATTB name
-constexpr omfProperty_t kOmfPropAttbString = 13;     // ATTB string value
-constexpr omfProperty_t kOmfPropAttbObject = 14;     // ATTB object value
-constexpr omfProperty_t kOmfPropAttrRefs = 16;       // ATTR array of attributes
-constexpr omfProperty_t kOmfPropLength32 = 18;       // component length, 32-bit (revision 1 files)
-constexpr omfProperty_t kOmfPropAttributes = 29;     // attributes of a component, mob or effect
-constexpr omfProperty_t kOmfPropDataKind = 30;       // component data kind
-constexpr omfProperty_t kOmfPropLength = 31;         // component length
-constexpr omfProperty_t kOmfPropIsOMFI = 62;         // media descriptor: media inside this file
-constexpr omfProperty_t kOmfPropMediaLength = 64;    // file descriptor length
-constexpr omfProperty_t kOmfPropTcFPS = 103;         // timecode frames per second
-constexpr omfProperty_t kOmfPropTcStart = 105;       // timecode start
-constexpr omfProperty_t kOmfPropTcDrop = 106;        // timecode drop flag
-constexpr omfProperty_t kOmfPropArgID = 141;         // argument identifier / bypass value
-constexpr omfProperty_t kOmfPropMediaDesc = 177;     // source mob media descriptor
+constexpr omfProperty_t kOmfPropAttbKind = 10;    // ATTB kind
+constexpr omfProperty_t kOmfPropAttbName = 11;    // ATTB name
+constexpr omfProperty_t kOmfPropAttbInt = 12;     // ATTB integer value
+constexpr omfProperty_t kOmfPropAttbString = 13;  // ATTB string value
+constexpr omfProperty_t kOmfPropAttbObject = 14;  // ATTB object value
+constexpr omfProperty_t kOmfPropAttrRefs = 16;    // ATTR array of attributes
+constexpr omfProperty_t kOmfPropLength32 = 18;    // component length, 32-bit (revision 1 files)
+constexpr omfProperty_t kOmfPropAttributes = 29;  // attributes of a component, mob or effect
+constexpr omfProperty_t kOmfPropDataKind = 30;    // component data kind
+constexpr omfProperty_t kOmfPropLength = 31;      // component length
+constexpr omfProperty_t kOmfPropIsOMFI = 62;      // media descriptor: media inside this file
+constexpr omfProperty_t kOmfPropMediaLength = 64; // file descriptor length
+constexpr omfProperty_t kOmfPropTcFPS = 103;      // timecode frames per second
+constexpr omfProperty_t kOmfPropTcStart = 105;    // timecode start
+constexpr omfProperty_t kOmfPropTcDrop = 106;     // timecode drop flag
+constexpr omfProperty_t kOmfPropArgID = 141;      // argument identifier / bypass value
+constexpr omfProperty_t kOmfPropMediaDesc = 177;  // source mob media descriptor
 
 // ---------------------------------------------------------------------------------------------
 // Status codes (0 = success)
@@ -177,16 +183,25 @@ constexpr omfErr_t OM_ERR_INVALID_DATAKIND = 14;
 constexpr omfErr_t OM_ERR_BADINDEX = 15;
 constexpr omfErr_t OM_ERR_MOB_NOT_FOUND = 16;
 constexpr omfErr_t OM_ERR_TRACK_NOT_FOUND = 17;
-constexpr omfErr_t OM_ERR_RETRY_IMPORT = 18;      // omfmImportRawRef: try once more
+constexpr omfErr_t OM_ERR_RETRY_IMPORT = 18; // omfmImportRawRef: try once more
 constexpr omfErr_t OM_ERR_BAD_WRITE = 19;
 constexpr omfErr_t OM_ERR_INTERNAL_CORRUPTVINFO = 20;
 constexpr omfErr_t OM_ERR_MEDIA_OPEN = 21;
 constexpr omfErr_t OM_ERR_NOT_SOURCE_CLIP = 22;
 constexpr omfErr_t OM_ERR_TIMECODE = 23;
 constexpr omfErr_t OM_ERR_BAD_LENGTH = 24;
-constexpr omfErr_t OM_ERR_USER_ABORT = 116;       // the writer's own: an abort seen in a point loop
-constexpr omfErr_t OM_ERR_NO_MORE_OBJECTS = 150;  // an iterator has no more items
-constexpr omfErr_t OM_ERR_BAD_SEQUENCE = 169;     // a track context without a sequence
+constexpr omfErr_t OM_ERR_FILE_REV = 25;         // a file revision this toolkit does not write
+constexpr omfErr_t OM_ERR_DUPLICATE = 26;        // the effect ID or track ID is already taken
+constexpr omfErr_t OM_ERR_TOO_MANY = 27;         // an OMF array would pass 65535 entries
+constexpr omfErr_t OM_ERR_BAD_TRANSITION = 28;   // a transition with no segment to overlap
+constexpr omfErr_t OM_ERR_SMALLBUF = 29;         // a buffer smaller than the data it should hold
+constexpr omfErr_t OM_ERR_OVERFLOW = 30;         // a value that does not fit its target type
+constexpr omfErr_t OM_ERR_BAD_NAME = 31;         // an empty or malformed unique name
+constexpr omfErr_t OM_ERR_MEDIA_FORMAT = 32;     // media whose header cannot be read
+constexpr omfErr_t OM_ERR_CODEC = 33;            // a codec or sample format not supported
+constexpr omfErr_t OM_ERR_USER_ABORT = 116;      // the writer's own: an abort seen in a point loop
+constexpr omfErr_t OM_ERR_NO_MORE_OBJECTS = 150; // an iterator has no more items
+constexpr omfErr_t OM_ERR_BAD_SEQUENCE = 169;    // a track context without a sequence
 constexpr omfErr_t OM_ERR_INTERNAL = 190;
 
 // ---------------------------------------------------------------------------------------------
@@ -196,7 +211,8 @@ omfErr_t omfsBeginSession(const omfProductIdentification_t* ident, omfSessionHdl
 omfErr_t omfsEndSession(omfSessionHdl_t session);
 omfErr_t omfmInit(omfSessionHdl_t session);
 // Creates (truncates) the OMF file at a UTF-8 path.
-omfErr_t omfsCreateFile(const char* path, omfSessionHdl_t session, omfFileRev_t rev, omfHdl_t* file);
+omfErr_t omfsCreateFile(const char* path, omfSessionHdl_t session, omfFileRev_t rev,
+                        omfHdl_t* file);
 // Writes everything built in the file and closes it; the handle is invalid afterwards, whatever
 // the status. A file whose close failed is not a valid OMF file.
 omfErr_t omfsCloseFile(omfHdl_t file);
@@ -217,7 +233,8 @@ omfErr_t CMReleaseObject(omfObject_t obj);
 // Objects and properties
 // ---------------------------------------------------------------------------------------------
 omfErr_t omfsObjectNew(omfHdl_t file, omfClassIDPtr_t classID, omfObject_t* obj);
-omfErr_t omfsWriteAttrKind(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfAttributeKind_t v);
+omfErr_t omfsWriteAttrKind(omfHdl_t file, omfObject_t obj, omfProperty_t prop,
+                           omfAttributeKind_t v);
 omfErr_t omfsWriteString(omfHdl_t file, omfObject_t obj, omfProperty_t prop, const char* v);
 omfErr_t omfsWriteObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v);
 omfErr_t omfsReadObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t* v);
@@ -241,12 +258,13 @@ omfErr_t omfsWriteArgIDType(omfHdl_t file, omfObject_t obj, omfProperty_t prop, 
 // and sets *status.
 omfBool omfiDatakindLookup(omfHdl_t file, const char* datakindName, omfDDefObj_t* def,
                            omfErr_t* status);
-// Finds an effect definition registered in the file; returns false with status 0 when there is none.
+// Finds an effect definition registered in the file; returns false with status 0 when there is
+// none.
 omfBool omfiEffectDefLookup(omfHdl_t file, const char* effectID, omfEDefObj_t* def,
                             omfErr_t* status);
 omfErr_t omfiEffectDefNew(omfHdl_t file, const char* effectID, const char* name,
-                          const char* description, const omfArgIDType_t* bypass,
-                          omfBool isTimeWarp, omfEDefObj_t* def);
+                          const char* description, const omfArgIDType_t* bypass, omfBool isTimeWarp,
+                          omfEDefObj_t* def);
 omfBool omfiIsSoundKind(omfHdl_t file, omfDDefObj_t def, omfDDefMatch_t match, omfErr_t* status);
 
 // ---------------------------------------------------------------------------------------------
@@ -328,9 +346,8 @@ omfErr_t omfiTransitionNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t len
 // ---------------------------------------------------------------------------------------------
 // Simple tracks (conveniences)
 // ---------------------------------------------------------------------------------------------
-omfErr_t omfcSimpleTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID,
-                            const char* name, omfRational_t editRate, const char* datakindName,
-                            omfTrackHdl_t* track);
+omfErr_t omfcSimpleTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID, const char* name,
+                            omfRational_t editRate, const char* datakindName, omfTrackHdl_t* track);
 omfErr_t omfcSimpleTimecodeTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID,
                                     const char* name, omfRational_t editRate, omfLength_t length,
                                     omfTimecode_t timecode, omfTrackHdl_t* track);
@@ -344,9 +361,9 @@ omfErr_t omfmMobAddMasterTrack(omfHdl_t file, omfMobObj_t masterMob, omfDDefObj_
                                omfTrackID_t masterTrackID, omfTrackID_t fileTrackID,
                                const char* trackName, omfMobObj_t fileMob);
 omfErr_t omfmMobAddPhysSourceRef(omfHdl_t file, omfMobObj_t mob, omfRational_t editRate,
-                                 omfTrackID_t trackID, omfDDefObj_t datakind,
-                                 omfMobObj_t sourceMob, omfPosition_t sourceOffset,
-                                 omfTrackID_t sourceTrackID, omfLength_t length);
+                                 omfTrackID_t trackID, omfDDefObj_t datakind, omfMobObj_t sourceMob,
+                                 omfPosition_t sourceOffset, omfTrackID_t sourceTrackID,
+                                 omfLength_t length);
 omfErr_t omfmMobAddNilReference(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID,
                                 omfLength_t length, omfDDefObj_t datakind, omfRational_t editRate);
 // Adds a Macintosh locator (volume, directory id, file name) to a file mob's descriptor.
@@ -354,8 +371,7 @@ omfErr_t omfmMobAddMacLocator(omfHdl_t file, omfMobObj_t fileMob, omfInt32 fileF
                               const char* volumeName, omfInt32 dirID, const char* fileName);
 // Describes media kept outside the OMF file: reads the media file's header into the file mob's
 // descriptor and adds a locator with the path. pathSize counts the path with its NUL.
-omfErr_t omfmImportRawRef(omfHdl_t file, omfMobObj_t fileMob, const char* path,
-                          omfUInt16 pathSize);
+omfErr_t omfmImportRawRef(omfHdl_t file, omfMobObj_t fileMob, const char* path, omfUInt16 pathSize);
 // Creates embedded audio media for a file mob (and its master mob's track).
 omfErr_t omfmAudioMediaCreate(omfHdl_t file, omfMobObj_t masterMob, omfTrackID_t trackID,
                               omfMobObj_t fileMob, omfRational_t sampleRate, omfCodecID_t codec,

@@ -1,0 +1,378 @@
+// Generic objects and property writes by toolkit property number.
+//
+// A property number names an OMF property only together with the class of the object it is
+// written on (e.g. 141 is an effect slot's argument ID, an effect definition's bypass argument or
+// an effect's bypass override). A number that means nothing for the object's class is refused with
+// OM_ERR_BAD_PROP.
+#include <cstring>
+
+#include "toolkit/omf_toolkit.h"
+#include "toolkit/tk_model.h"
+
+using namespace omfx::tk;
+
+namespace {
+
+// Classes omfsObjectNew makes: those whose properties can all be written through the generic
+// calls. Everything else has its own constructor call.
+bool GenericallyCreatable(Cls cls) {
+    return cls == Cls::ATTB || cls == Cls::ATTR || cls == Cls::TCCP || cls == Cls::FILL;
+}
+
+struct Target {
+    omfFile* file = nullptr;
+    uint32_t object = kNone;
+    Cls cls = Cls::OOBJ;
+};
+
+// Checks the file and object of a property call.
+omfErr_t Resolve(omfHdl_t file, omfObject_t obj, Target* t) {
+    t->file = FileOf(file);
+    if (t->file == nullptr) {
+        return OM_ERR_BAD_FHDL;
+    }
+    if (omfErr_t s = IndexOf(*t->file, obj, &t->object); s != OM_ERR_NONE) {
+        return s;
+    }
+    t->cls = t->file->objects.At(t->object).cls;
+    return OM_ERR_NONE;
+}
+
+// The array of an attribute list (ATTR) property 16.
+omfErr_t AttrArray(const Target& t, omfProperty_t prop, uint32_t* array) {
+    if (t.cls != Cls::ATTR || prop != kOmfPropAttrRefs) {
+        return OM_ERR_BAD_PROP;
+    }
+    *array = t.file->objects.At(t.object).aux;
+    return *array == kNone ? OM_ERR_INTERNAL : OM_ERR_NONE;
+}
+
+} // namespace
+
+omfErr_t omfsObjectNew(omfHdl_t file, omfClassIDPtr_t classID, omfObject_t* obj) {
+    omfFile* f = FileOf(file);
+    if (f == nullptr) {
+        return OM_ERR_BAD_FHDL;
+    }
+    if (classID == nullptr || obj == nullptr) {
+        return OM_ERR_NULL_PARAM;
+    }
+    Cls cls = Cls::OOBJ;
+    if (std::strlen(classID) != 4 || !ClassFromCode(classID, &cls) || !GenericallyCreatable(cls)) {
+        return OM_ERR_INVALID_OBJ;
+    }
+    omfErr_t s = OM_ERR_NONE;
+    const uint32_t o = NewObject(*f, cls, &s);
+    if (o == kNone) {
+        return s;
+    }
+    if (cls == Cls::ATTR) {
+        uint32_t array = kNone;
+        if ((s = StartArray(*f, o, P::AttrAttrRefs, &array)) != OM_ERR_NONE) {
+            return s;
+        }
+        f->objects.At(o).aux = array;
+    }
+    *obj = f->objects.Handle(o);
+    return OM_ERR_NONE;
+}
+
+omfErr_t omfsWriteAttrKind(omfHdl_t file, omfObject_t obj, omfProperty_t prop,
+                           omfAttributeKind_t v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (t.cls != Cls::ATTB || prop != kOmfPropAttbKind) {
+        return OM_ERR_BAD_PROP;
+    }
+    if (v < kOMFNullAttribute || v > kOMFObjectAttribute) {
+        return OM_ERR_BAD_TYPE;
+    }
+    return SetU16(*t.file, t.object, P::AttbKind, T::AttrKind, static_cast<uint16_t>(v));
+}
+
+omfErr_t omfsWriteString(omfHdl_t file, omfObject_t obj, omfProperty_t prop, const char* v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (v == nullptr) {
+        return OM_ERR_NULL_PARAM;
+    }
+    if (t.cls == Cls::ATTB && prop == kOmfPropAttbName) {
+        return SetString(*t.file, t.object, P::AttbName, T::String, v);
+    }
+    if (t.cls == Cls::ATTB && prop == kOmfPropAttbString) {
+        return SetString(*t.file, t.object, P::AttbStringAttribute, T::String, v);
+    }
+    return OM_ERR_BAD_PROP;
+}
+
+omfErr_t omfsWriteObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    omfFile& f = *t.file;
+    uint32_t target = kNone;
+    if (t.cls == Cls::ATTB && prop == kOmfPropAttbObject) {
+        if (omfErr_t s = IndexOf(f, v, &target); s != OM_ERR_NONE) {
+            return s;
+        }
+        if (omfErr_t s = SetRef(f, t.object, P::AttbObjAttribute, target); s != OM_ERR_NONE) {
+            return s;
+        }
+        f.objects.At(t.object).aux = target;
+        return OM_ERR_NONE;
+    }
+    if (IsA(t.cls, Cls::CPNT) && prop == kOmfPropDataKind) {
+        if (omfErr_t s = DataKindOf(f, v, &target); s != OM_ERR_NONE) {
+            return s;
+        }
+        if (omfErr_t s = SetRef(f, t.object, P::CpntDataKind, target); s != OM_ERR_NONE) {
+            return s;
+        }
+        f.objects.At(t.object).kind = target;
+        return OM_ERR_NONE;
+    }
+    if (t.cls == Cls::SMOB && prop == kOmfPropMediaDesc) {
+        if (omfErr_t s = IndexOf(f, v, Cls::MDES, &target); s != OM_ERR_NONE) {
+            return s;
+        }
+        if (omfErr_t s = SetRef(f, t.object, P::SmobMediaDescription, target); s != OM_ERR_NONE) {
+            return s;
+        }
+        f.mobs[f.objects.At(t.object).aux].descriptor = target;
+        return OM_ERR_NONE;
+    }
+    return OM_ERR_BAD_PROP;
+}
+
+omfErr_t omfsReadObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t* v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (v == nullptr) {
+        return OM_ERR_NULL_PARAM;
+    }
+    omfFile& f = *t.file;
+    const omfObject& o = f.objects.At(t.object);
+    uint32_t target = kNone;
+    if (t.cls == Cls::SMOB && prop == kOmfPropMediaDesc) {
+        target = f.mobs[o.aux].descriptor;
+    } else if (IsA(t.cls, Cls::CPNT) && prop == kOmfPropDataKind) {
+        target = o.kind;
+    } else if (t.cls == Cls::ATTB && prop == kOmfPropAttbObject) {
+        target = o.aux;
+    } else {
+        return OM_ERR_BAD_PROP;
+    }
+    if (target == kNone) {
+        return OM_ERR_BAD_PROP; // the property has not been written
+    }
+    *v = f.objects.Handle(target);
+    return OM_ERR_NONE;
+}
+
+omfErr_t omfsAppendObjRefArray(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    uint32_t array = kNone;
+    if (omfErr_t s = AttrArray(t, prop, &array); s != OM_ERR_NONE) {
+        return s;
+    }
+    uint32_t item = kNone;
+    if (omfErr_t s = IndexOf(*t.file, v, Cls::ATTB, &item); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (omfErr_t s = ArrayHasRoom(*t.file, array); s != OM_ERR_NONE) {
+        return s;
+    }
+    ArrayAppend(*t.file, array, item);
+    return OM_ERR_NONE;
+}
+
+omfErr_t omfsPutNthObjRefArray(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v,
+                               omfInt32 index) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    uint32_t array = kNone;
+    if (omfErr_t s = AttrArray(t, prop, &array); s != OM_ERR_NONE) {
+        return s;
+    }
+    uint32_t item = kNone;
+    if (omfErr_t s = IndexOf(*t.file, v, Cls::ATTB, &item); s != OM_ERR_NONE) {
+        return s;
+    }
+    ArrayRec& a = t.file->arrays[array];
+    if (index < 1 || static_cast<uint64_t>(index) > a.items.size() + 1) {
+        return OM_ERR_BADINDEX;
+    }
+    if (static_cast<size_t>(index) == a.items.size() + 1) {
+        if (omfErr_t s = ArrayHasRoom(*t.file, array); s != OM_ERR_NONE) {
+            return s;
+        }
+        ArrayAppend(*t.file, array, item);
+    } else {
+        a.items[static_cast<size_t>(index) - 1] = item;
+        a.dirty = true;
+    }
+    return OM_ERR_NONE;
+}
+
+omfErr_t omfsAppendAttribute(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t attb) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    omfFile& f = *t.file;
+    const bool mob = IsA(t.cls, Cls::MOBJ);
+    if (prop != kOmfPropAttributes || (!mob && !IsA(t.cls, Cls::CPNT))) {
+        return OM_ERR_BAD_PROP;
+    }
+    uint32_t item = kNone;
+    if (omfErr_t s = IndexOf(f, attb, Cls::ATTB, &item); s != OM_ERR_NONE) {
+        return s;
+    }
+    uint32_t list = kNone;
+    if (auto it = f.userAttributes.find(t.object); it != f.userAttributes.end()) {
+        list = it->second;
+    } else {
+        // The first attribute brings the object's attribute list.
+        omfErr_t s = OM_ERR_NONE;
+        list = NewObject(f, Cls::ATTR, &s);
+        if (list == kNone) {
+            return s;
+        }
+        uint32_t array = kNone;
+        if ((s = StartArray(f, list, P::AttrAttrRefs, &array)) != OM_ERR_NONE) {
+            return s;
+        }
+        f.objects.At(list).aux = array;
+        const P host = mob ? P::MobjUserAttributes : P::CpntUserAttributes;
+        if ((s = SetRef(f, t.object, host, list)) != OM_ERR_NONE) {
+            return s;
+        }
+        f.userAttributes.emplace(t.object, list);
+    }
+    const uint32_t array = f.objects.At(list).aux;
+    if (omfErr_t s = ArrayHasRoom(f, array); s != OM_ERR_NONE) {
+        return s;
+    }
+    ArrayAppend(f, array, item);
+    return OM_ERR_NONE;
+}
+
+omfErr_t omfsWriteUInt16(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfUInt16 v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (t.cls == Cls::TCCP && prop == kOmfPropTcFPS) {
+        return SetU16(*t.file, t.object, P::TccpFPS, T::UInt16, v);
+    }
+    return OM_ERR_BAD_PROP;
+}
+
+omfErr_t omfsWriteInt32(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfInt32 v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (t.cls == Cls::ATTB && prop == kOmfPropAttbInt) {
+        return SetU32(*t.file, t.object, P::AttbIntAttribute, T::Int32, static_cast<uint32_t>(v));
+    }
+    if (IsA(t.cls, Cls::CPNT) && prop == kOmfPropLength32) {
+        // The 32-bit length of revision 1 files is the component length of OMF 2.
+        return omfsWriteLength(file, obj, kOmfPropLength, v);
+    }
+    return OM_ERR_BAD_PROP;
+}
+
+omfErr_t omfsWriteBoolean(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfBool v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (t.cls == Cls::TCCP && prop == kOmfPropTcDrop) {
+        return SetBool(*t.file, t.object, P::TccpDrop, v);
+    }
+    if (IsA(t.cls, Cls::MDFL) && prop == kOmfPropIsOMFI) {
+        return SetBool(*t.file, t.object, P::MdflIsOMFI, v);
+    }
+    return OM_ERR_BAD_PROP;
+}
+
+omfErr_t omfsWritePosition(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfPosition_t v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (t.cls == Cls::TCCP && prop == kOmfPropTcStart) {
+        return SetPosition(*t.file, t.object, P::TccpStart, v);
+    }
+    return OM_ERR_BAD_PROP;
+}
+
+omfErr_t omfsWriteLength(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfLength_t v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    omfFile& f = *t.file;
+    if (v < 0) {
+        return OM_ERR_BAD_LENGTH;
+    }
+    if (IsA(t.cls, Cls::CPNT) && prop == kOmfPropLength) {
+        if (omfErr_t s = SetLength(f, t.object, P::CpntLength, v); s != OM_ERR_NONE) {
+            return s;
+        }
+        f.objects.At(t.object).length = v;
+        return OM_ERR_NONE;
+    }
+    if (IsA(t.cls, Cls::MDFL) && prop == kOmfPropMediaLength) {
+        if (omfErr_t s = SetLength(f, t.object, P::MdflLength, v); s != OM_ERR_NONE) {
+            return s;
+        }
+        f.descriptors[f.objects.At(t.object).aux].length = v;
+        return OM_ERR_NONE;
+    }
+    return OM_ERR_BAD_PROP;
+}
+
+omfErr_t omfsWriteArgIDType(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfArgIDType_t v) {
+    Target t;
+    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (prop != kOmfPropArgID) {
+        return OM_ERR_BAD_PROP;
+    }
+    omfFile& f = *t.file;
+    const auto value = static_cast<uint32_t>(v);
+    switch (t.cls) {
+    case Cls::ESLT:
+        return SetU32(f, t.object, P::EsltArgID, T::ArgIDType, value);
+    case Cls::EDEF:
+        return SetU32(f, t.object, P::EdefBypass, T::ArgIDType, value);
+    case Cls::EFFE:
+        return SetU32(f, t.object, P::EffeBypassOverride, T::ArgIDType, value);
+    case Cls::TRAN: {
+        // A transition has no argument of its own: the value is the bypass override of the
+        // effect the transition performs.
+        const uint32_t effect = f.objects.At(t.object).aux;
+        if (effect == kNone) {
+            return OM_ERR_BAD_PROP;
+        }
+        return SetU32(f, effect, P::EffeBypassOverride, T::ArgIDType, value);
+    }
+    default:
+        return OM_ERR_BAD_PROP;
+    }
+}

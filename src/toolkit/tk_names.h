@@ -1,0 +1,143 @@
+// OMF property and type names as the toolkit writes them, and the name registry declared in every
+// new file (the same names in the same order as the reference toolkit's base registry, so the name
+// objects take the same IDs there).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace omfx::tk {
+
+// Properties the toolkit writes.
+enum class P : uint8_t {
+    ObjClass,
+    HeadVersion,
+    HeadByteOrder,
+    HeadLastModified,
+    HeadDefinitionObjects,
+    HeadToolkitVersion,
+    HeadIdentificationList,
+    HeadMobs,
+    HeadPrimaryMobs,
+    HeadMediaData,
+    IdntCompanyName,
+    IdntProductName,
+    IdntProductVersion,
+    IdntProductVersionString,
+    IdntProductID,
+    IdntDate,
+    IdntToolkitVersion,
+    IdntPlatform,
+    IdntIDByteOrder,
+    DdefDataKindID,
+    EdefEffectID,
+    EdefEffectName,
+    EdefEffectDescription,
+    EdefBypass,
+    EdefIsTimeWarp,
+    AttbKind,
+    AttbName,
+    AttbIntAttribute,
+    AttbStringAttribute,
+    AttbObjAttribute,
+    AttrAttrRefs,
+    CpntDataKind,
+    CpntLength,
+    CpntUserAttributes,
+    SequComponents,
+    SclpSourceID,
+    SclpSourceTrackID,
+    SclpStartTime,
+    TccpFPS,
+    TccpStart,
+    TccpDrop,
+    TranCutPoint,
+    TranEffect,
+    EffeEffectKind,
+    EffeEffectSlots,
+    EffeBypassOverride,
+    EffeFinalRendering,
+    EffeWorkingRendering,
+    EsltArgID,
+    EsltArgValue,
+    CvalValue,
+    VvalInterpolation,
+    VvalPointList,
+    CtlpTime,
+    CtlpDataKind,
+    CtlpValue,
+    CtlpEditHint,
+    NestSlots,
+    SrefRelativeScope,
+    SrefRelativeSlot,
+    MobjMobID,
+    MobjLastModified,
+    MobjName,
+    MobjSlots,
+    MobjCreationTime,
+    MobjUserAttributes,
+    SmobMediaDescription,
+    MsltSegment,
+    MsltEditRate,
+    MsltTrackDesc,
+    TrkdOrigin,
+    TrkdTrackID,
+    TrkdTrackName,
+    TrkdPhysicalTrack,
+    MdesLocator,
+    MdesKitCodecID,
+    MdesKitCodecDesc,
+    MdflIsOMFI,
+    MdflSampleRate,
+    MdflLength,
+    AifdSummary,
+    WavdSummary,
+    MdatMobID,
+    AifcAudioData,
+    WaveAudioData,
+    DoslPathName,
+    UnxlPathName,
+    MaclVName,
+    MaclDirID,
+    MaclFileName,
+    Count
+};
+
+// Types the toolkit writes.
+enum class T : uint8_t {
+    ClassID,
+    VersionType,
+    Int16,
+    TimeStamp,
+    ObjRefArray,
+    ObjRef,
+    Int32Array,
+    String,
+    UniqueName,
+    ProductVersion,
+    Int32,
+    UInt32,
+    UInt16,
+    Boolean,
+    AttrKind,
+    Length32,
+    Length64,
+    Position32,
+    Position64,
+    UID,
+    Rational,
+    ArgIDType,
+    DataValue,
+    InterpKind,
+    EditHintType,
+    Count
+};
+
+const char* PropertyName(P p);
+const char* TypeName(T t);
+
+// The names declared when a file is created, in declaration order ("OMFI:..." are properties,
+// "omfi:..." types).
+std::span<const char* const> RegistryNames();
+
+} // namespace omfx::tk

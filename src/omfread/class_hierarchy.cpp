@@ -1,5 +1,6 @@
 #include "omfread/class_hierarchy.h"
 
+#include <iterator>
 #include <utility>
 
 namespace omfread {
@@ -25,9 +26,18 @@ constexpr std::pair<std::string_view, std::string_view> kParents[] = {
 } // namespace
 
 std::string_view ClassHierarchy::StandardParent(std::string_view cls) {
-    for (const auto& [child, parent] : kParents)
-        if (child == cls)
-            return parent;
+    static const std::unordered_map<std::string_view, std::string_view> parents(
+        std::begin(kParents), std::end(kParents));
+    const auto it = parents.find(cls);
+    return it == parents.end() ? std::string_view{} : it->second;
+}
+
+std::string_view ClassHierarchy::StandardBase(std::string_view cls) const {
+    for (int step = 0; step < 32 && !cls.empty(); ++step) {
+        if (cls == "OOBJ" || !StandardParent(cls).empty())
+            return cls;
+        cls = Parent(cls);
+    }
     return {};
 }
 

@@ -18,6 +18,9 @@ class ClassHierarchy {
     void Define(const std::string& cls, const std::string& parent);
     // The parent of `cls`: the file's own entry first, then the standard table.
     std::string_view Parent(std::string_view cls) const;
+    // The nearest standard class `cls` is or derives from ("" when none): the class itself for
+    // a standard class, the standard ancestor of a class the file defines.
+    std::string_view StandardBase(std::string_view cls) const;
     // True when `cls` is `ancestor` or derives from it. Loops in the file's dictionary end the
     // walk instead of hanging it.
     bool IsA(std::string_view cls, std::string_view ancestor) const;

@@ -659,7 +659,9 @@ void Renderer::EffectBody(Node& n) {
 
 void Renderer::ComponentBody(Node& n) {
     const Object& c = n.obj();
-    const auto is = [&](const char* k) { return c.IsA(k); };
+    // Dispatch on the standard class the object is (private subclasses act as their base).
+    const std::string_view base = file_.classes().StandardBase(c.ClassId());
+    const auto is = [&](const char* k) { return base == k; };
     std::string kind;
     if (n.Use("OMFI:CPNT:DataKind")) {
         kind = DataKindOf(c, "OMFI:CPNT:DataKind");

@@ -9,6 +9,8 @@
 //   Unsupported  a 1.0d4 container (OMF 1 files)
 //   BadFile      a label or TOC that is damaged or inconsistent
 // No input makes the reader read outside the file or crash.
+//
+// One reader serves one thread at a time (reference lists are cached on first use).
 #pragma once
 
 #include <cstdint>

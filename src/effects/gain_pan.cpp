@@ -172,7 +172,9 @@ omfErr_t MakeGainAndPan(BuildContext& ctx, omfTrackHdl_t track, omfRational_t* g
         omfiEffectSetBypassOverride(file, pan, kBypassArg);
         const omfRational_t position{TruncToInt32(PanLevel(panPoints) * 32768.0f), kPanDenominator};
         omfSegObj_t positionValue = nullptr;
-        omfiConstValueNew(file, rationalKind, length, valueSize, &position, &positionValue);
+        // Always the full rational: a value given by its numerator alone is read over 2^29,
+        // which would turn a pan position over 32768 into a hard left.
+        omfiConstValueNew(file, rationalKind, length, sizeof position, &position, &positionValue);
         omfiEffectAddNewSlot(file, pan, kLevelArg, positionValue, &slot);
     }
 

@@ -18,9 +18,11 @@ inline constexpr omfErr_t kGainPanAborted = OM_ERR_USER_ABORT;
 //
 // The constant gain starts from the track gain (the event's channel gain over 2^29). With
 // `gainOption` set, the clip's start and end gains (or its loudest gain point) are folded into
-// it, the event's start and end gains are rewritten to the folded value, and values are written
-// with size 4 (8 otherwise). An envelope is added when the event has gain points or its start
-// and end gains differ. `*gain` receives the constant gain written.
+// it, the event's start and end gains are rewritten to the folded value, and gain values are
+// written with size 4, the numerator alone (8 otherwise). An envelope is added when the event has
+// gain points or its start and end gains differ. The pan position is always written as a full
+// rational over 32768.
+// `*gain` receives the constant gain written.
 //
 // Returns 0, kGainPanAborted when the user asked to stop during a control-point loop (nothing
 // is made or appended for the clip then), or the failing status when the wrapping could not be

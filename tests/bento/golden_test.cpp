@@ -8,7 +8,7 @@
 namespace bento::testing {
 namespace {
 
-TEST(Golden, TinyContainerIsByteExact) {
+TEST(BentoGolden, TinyContainerIsByteExact) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     const PropertyId objClass = w->Property("OMFI:OOBJ:ObjClass"); // 0x10000

@@ -84,7 +84,7 @@ struct Image {
     }
 };
 
-TEST(ReaderForms, BigEndianContainerWithListsAndContinuedSegments) {
+TEST(BentoReaderForms, BigEndianContainerWithListsAndContinuedSegments) {
     Image img;
     img.order = ByteOrder::Big;
     img.Name(0x10000, "TEST:OBJ:Name").Name(0x10001, "TEST:OBJ:Refs");
@@ -124,7 +124,7 @@ TEST(ReaderForms, BigEndianContainerWithListsAndContinuedSegments) {
               Status::BadFile);
 }
 
-TEST(ReaderForms, LenientTocForms) {
+TEST(BentoReaderForms, LenientTocForms) {
     Image img;
     img.Name(0x10000, "TEST:A:B");
     img.Op(0xFF);
@@ -152,7 +152,7 @@ TEST(ReaderForms, LenientTocForms) {
     EXPECT_EQ(r->PropertyName(0x10000), "TEST:A:B");
 }
 
-TEST(ReaderForms, ExtendedLabel) {
+TEST(BentoReaderForms, ExtendedLabel) {
     Image img;
     img.extended = true;
     img.minor = 1;
@@ -163,7 +163,7 @@ TEST(ReaderForms, ExtendedLabel) {
     EXPECT_EQ(r->FindProperty("TEST:A:B"), 0x10000u);
 }
 
-TEST(ReaderForms, DamagedContainersAreRefused) {
+TEST(BentoReaderForms, DamagedContainersAreRefused) {
     auto base = [] {
         Image img;
         img.Put(Bytes("some data"));
@@ -303,7 +303,7 @@ TEST(ReaderForms, DamagedContainersAreRefused) {
     }
 }
 
-TEST(ReaderForms, MalformedValuesFailTheirReadsOnly) {
+TEST(BentoReaderForms, MalformedValuesFailTheirReadsOnly) {
     Image img;
     const uint32_t whole =
         img.Put({0x00, 0x01, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n'});

@@ -34,7 +34,7 @@ std::unique_ptr<ContainerReader> OpenFixture(const char* name) {
     return r;
 }
 
-TEST(ReferenceFiles, ContainerFactsMatchTheFixtureTable) {
+TEST(BentoReferenceFiles, ContainerFactsMatchTheFixtureTable) {
     for (const Expectation& e : kTable) {
         SCOPED_TRACE(e.file);
         auto r = OpenFixture(e.file);
@@ -63,7 +63,7 @@ TEST(ReferenceFiles, ContainerFactsMatchTheFixtureTable) {
 
 // Every readable file: each value reads whole, every property and type in use is named, and
 // every value with a reference list resolves.
-TEST(ReferenceFiles, EveryValueAndReferenceOfEveryReadableFileReads) {
+TEST(BentoReferenceFiles, EveryValueAndReferenceOfEveryReadableFileReads) {
     const char* files[] = {"Simple2x.omf",  "SimpFX2x.omf", "Complx2x.omf",       "rawRef.omf",
                            "TstAttr2x.omf", "Media2x.omf",  "MkComp2x.omf",       "CompIter.omf",
                            "MkTape2x.omf",  "MkDesc2x.omf", "MkOMFLoc.omf",       "DelMob.omf",
@@ -103,7 +103,7 @@ TEST(ReferenceFiles, EveryValueAndReferenceOfEveryReadableFileReads) {
     }
 }
 
-TEST(ReferenceFiles, Simple2xHeaderAndReferences) {
+TEST(BentoReferenceFiles, Simple2xHeaderAndReferences) {
     auto r = OpenFixture("Simple2x.omf");
     ASSERT_TRUE(r);
     const auto head = r->Values(kTocObject);
@@ -145,7 +145,7 @@ TEST(ReferenceFiles, Simple2xHeaderAndReferences) {
     EXPECT_STREQ(ContainerReader::OpcodeName(entries[0].opcode), "NewObject");
 }
 
-TEST(ReferenceFiles, MultiSegmentStringsAndShrunkenArrays) {
+TEST(BentoReferenceFiles, MultiSegmentStringsAndShrunkenArrays) {
     auto comp = OpenFixture("MkComp2x.omf");
     ASSERT_TRUE(comp);
     const Value* name = comp->Find(0x10179, comp->FindProperty("OMFI:MOBJ:Name"));
@@ -170,7 +170,7 @@ TEST(ReferenceFiles, MultiSegmentStringsAndShrunkenArrays) {
     EXPECT_EQ(list.size(), 9u);
 }
 
-TEST(ReferenceFiles, EmbeddedAudioStreamsAreSingleSegments) {
+TEST(BentoReferenceFiles, EmbeddedAudioStreamsAreSingleSegments) {
     auto r = OpenFixture("Complx2x.omf");
     ASSERT_TRUE(r);
     const Value* media = r->Find(kTocObject, r->FindProperty("OMFI:HEAD:MediaData"));
@@ -191,7 +191,7 @@ TEST(ReferenceFiles, EmbeddedAudioStreamsAreSingleSegments) {
     }
 }
 
-TEST(ReferenceFiles, NegativeFixturesAreClassified) {
+TEST(BentoReferenceFiles, NegativeFixturesAreClassified) {
     struct Case {
         const char* file;
         Status status;

@@ -25,7 +25,7 @@ size_t Count(const std::vector<uint8_t>& b, size_t from, size_t to, uint8_t op) 
     return n;
 }
 
-TEST(TocEncoder, EntryEndingOnABoundaryNeedsNoEndOfBuffer) {
+TEST(BentoTocEncoder, EntryEndingOnABoundaryNeedsNoEndOfBuffer) {
     TocEncoder enc;
     enc.NewObject(1, 2, 19);
     FillTo(enc, 1024);
@@ -37,7 +37,7 @@ TEST(TocEncoder, EntryEndingOnABoundaryNeedsNoEndOfBuffer) {
     EXPECT_EQ(b[1033], 0x04); // and after the first start entry of block 1
 }
 
-TEST(TocEncoder, EntryThatDoesNotFitMovesToTheNextBlock) {
+TEST(BentoTocEncoder, EntryThatDoesNotFitMovesToTheNextBlock) {
     TocEncoder enc;
     enc.NewObject(1, 2, 19);
     FillTo(enc, 1016); // 8 bytes left: a 9-byte segment does not fit
@@ -54,7 +54,7 @@ TEST(TocEncoder, EntryThatDoesNotFitMovesToTheNextBlock) {
     EXPECT_EQ(b.size(), 1047u);
 }
 
-TEST(TocEncoder, StartEntryMovesWhenItsGenerationEntryWouldNotFit) {
+TEST(BentoTocEncoder, StartEntryMovesWhenItsGenerationEntryWouldNotFit) {
     TocEncoder enc;
     enc.NewObject(1, 2, 19);
     FillTo(enc, 1024);
@@ -69,7 +69,7 @@ TEST(TocEncoder, StartEntryMovesWhenItsGenerationEntryWouldNotFit) {
     EXPECT_EQ(Count(b, 1024, 2048, 0x04), 0u);
 }
 
-TEST(TocEncoder, OnlyTheFirstStartEntryOfABlockGetsAGeneration) {
+TEST(BentoTocEncoder, OnlyTheFirstStartEntryOfABlockGetsAGeneration) {
     TocEncoder enc;
     for (uint32_t i = 0; i < 300; ++i) {
         enc.NewObject(0x10000 + i, 24, 21);
@@ -126,7 +126,7 @@ TEST(TocEncoder, OnlyTheFirstStartEntryOfABlockGetsAGeneration) {
     EXPECT_EQ(b.size() % 4, 0u);
 }
 
-TEST(TocEncoder, FinishRoundsToAMultipleOfFour) {
+TEST(BentoTocEncoder, FinishRoundsToAMultipleOfFour) {
     for (size_t n = 0; n < 8; ++n) {
         TocEncoder enc;
         enc.NewObject(1, 2, 19);
@@ -149,7 +149,7 @@ TEST(TocEncoder, FinishRoundsToAMultipleOfFour) {
     }
 }
 
-TEST(TocEncoder, ImmediatesAreLeftJustifiedAndZeroPadded) {
+TEST(BentoTocEncoder, ImmediatesAreLeftJustifiedAndZeroPadded) {
     TocEncoder enc;
     const uint8_t v[4] = {0xAA, 0xBB, 0xCC, 0xDD};
     for (size_t len = 0; len <= 4; ++len)

@@ -35,7 +35,7 @@ uint32_t U32(const std::vector<uint8_t>& v) {
     return LoadU32(v.data(), ByteOrder::Little);
 }
 
-TEST(Writer, ValuesOfZeroToFiveBytesRoundTrip) {
+TEST(BentoWriter, ValuesOfZeroToFiveBytesRoundTrip) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     Names n(*w);
@@ -58,7 +58,7 @@ TEST(Writer, ValuesOfZeroToFiveBytesRoundTrip) {
     }
 }
 
-TEST(Writer, PropertiesKeepTheirFirstSetOrderAndReplaceInPlace) {
+TEST(BentoWriter, PropertiesKeepTheirFirstSetOrderAndReplaceInPlace) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     Names n(*w);
@@ -79,7 +79,7 @@ TEST(Writer, PropertiesKeepTheirFirstSetOrderAndReplaceInPlace) {
     EXPECT_EQ(ValueOf(*r, o, n.c), Bytes("CC"));
 }
 
-TEST(Writer, NamesAreDeclaredOnceAndCheckedForKindAndSyntax) {
+TEST(BentoWriter, NamesAreDeclaredOnceAndCheckedForKindAndSyntax) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     const PropertyId p = w->Property("OMFI:CPNT:Length");
@@ -103,7 +103,7 @@ TEST(Writer, NamesAreDeclaredOnceAndCheckedForKindAndSyntax) {
     EXPECT_EQ(r->NameCount(), 3u);
 }
 
-TEST(Writer, ReferencesCarryOneListEachWithDistinctTargetsInArrayOrder) {
+TEST(BentoWriter, ReferencesCarryOneListEachWithDistinctTargetsInArrayOrder) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     Names n(*w);
@@ -172,7 +172,7 @@ TEST(Writer, ReferencesCarryOneListEachWithDistinctTargetsInArrayOrder) {
     EXPECT_FALSE(r->IsReferenceList(x));
 }
 
-TEST(Writer, ARetiredReferenceListIsLeftOut) {
+TEST(BentoWriter, ARetiredReferenceListIsLeftOut) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     Names n(*w);
@@ -187,7 +187,7 @@ TEST(Writer, ARetiredReferenceListIsLeftOut) {
     EXPECT_EQ(ValueOf(*r, x, n.ref), Bytes("plain"));
 }
 
-TEST(Writer, InvalidCallsFailWithoutHarmingTheFile) {
+TEST(BentoWriter, InvalidCallsFailWithoutHarmingTheFile) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     Names n(*w);
@@ -223,7 +223,7 @@ TEST(Writer, InvalidCallsFailWithoutHarmingTheFile) {
     EXPECT_EQ(ValueOf(*r, o, n.media), v);
 }
 
-TEST(Writer, LargeStreamIsOneContiguousSegmentWithParkedValuesAfterIt) {
+TEST(BentoWriter, LargeStreamIsOneContiguousSegmentWithParkedValuesAfterIt) {
     std::vector<uint8_t> file;
     WriterOptions options;
     options.bufferSize = 64 * 1024; // smaller than the stream: patches reach the sink
@@ -293,7 +293,7 @@ TEST(Writer, LargeStreamIsOneContiguousSegmentWithParkedValuesAfterIt) {
     EXPECT_EQ(ValueOf(*r, before, n.a), Bytes("set before the stream"));
 }
 
-TEST(Writer, ShortStreamsBecomeImmediates) {
+TEST(BentoWriter, ShortStreamsBecomeImmediates) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     Names n(*w);
@@ -360,7 +360,7 @@ void ExpectTocLayout(const std::vector<uint8_t>& file, const ContainerReader& r)
     }
 }
 
-TEST(Writer, ManyObjectsCrossManyTocBlocks) {
+TEST(BentoWriter, ManyObjectsCrossManyTocBlocks) {
     std::vector<uint8_t> file;
     auto w = MemoryWriter(&file);
     Names n(*w);
@@ -407,7 +407,7 @@ TEST(Writer, ManyObjectsCrossManyTocBlocks) {
     }
 }
 
-TEST(Writer, SizeLimitIsExactAndAFailedFileNeverGetsALabel) {
+TEST(BentoWriter, SizeLimitIsExactAndAFailedFileNeverGetsALabel) {
     auto build = [](const WriterOptions& options, std::vector<uint8_t>* file) {
         auto w = MemoryWriter(file, options);
         Names n(*w);
@@ -482,7 +482,7 @@ class FailingSink final : public ByteSink {
     size_t budget_;
 };
 
-TEST(Writer, WriteFailureIsStickyAndLeavesNoLabel) {
+TEST(BentoWriter, WriteFailureIsStickyAndLeavesNoLabel) {
     for (size_t budget : {size_t{0}, size_t{100000}, size_t{200010}}) {
         SCOPED_TRACE(budget);
         std::vector<uint8_t> file;
@@ -513,7 +513,7 @@ TEST(Writer, WriteFailureIsStickyAndLeavesNoLabel) {
     }
 }
 
-TEST(Writer, AbandonedFileHasNoLabel) {
+TEST(BentoWriter, AbandonedFileHasNoLabel) {
     for (bool explicitAbandon : {true, false}) {
         std::vector<uint8_t> file;
         {
@@ -531,7 +531,7 @@ TEST(Writer, AbandonedFileHasNoLabel) {
     }
 }
 
-TEST(Writer, FileRoundTripThroughThePlatformLayer) {
+TEST(BentoWriter, FileRoundTripThroughThePlatformLayer) {
     const std::string path = ::testing::TempDir() + "bento_writer_roundtrip.bin";
     std::unique_ptr<ContainerWriter> w;
     ASSERT_EQ(ContainerWriter::Create(path.c_str(), &w), Status::Ok);

@@ -331,21 +331,6 @@ omfErr_t omfmImportRawRef(omfHdl_t file, omfMobObj_t fileMob, const char* path,
     if ((s = SetBool(*f, d, P::MdflIsOMFI, false)) != OM_ERR_NONE) {
         return s;
     }
-    if (read == MediaReadResult::Ok) {
-        const bool aifc = f->objects.At(d).cls == Cls::AIFD;
-        const std::vector<uint8_t> summary = aifc ? AifcHeader(format) : WaveSummary(format);
-        if ((s = SetBytes(*f, d, aifc ? P::AifdSummary : P::WavdSummary, T::DataValue, summary))) {
-            return s;
-        }
-        DescRec& rec = f->descriptors[f->objects.At(d).aux];
-        if (rec.length == 0 && format.frames > 0) {
-            // Without a length from the caller, the file's own frame count is the media length.
-            if ((s = SetLength(*f, d, P::MdflLength, static_cast<int64_t>(format.frames)))) {
-                return s;
-            }
-            f->descriptors[f->objects.At(d).aux].length = static_cast<int64_t>(format.frames);
-        }
-    }
     // The locator is added even when the file could not be read, so the reference is not lost.
     const bool dos = LooksLikeWindowsPath(path);
     const uint32_t loc = NewObject(*f, dos ? Cls::DOSL : Cls::UNXL, &s);
@@ -355,6 +340,21 @@ omfErr_t omfmImportRawRef(omfHdl_t file, omfMobObj_t fileMob, const char* path,
     if ((s = SetString(*f, loc, dos ? P::DoslPathName : P::UnxlPathName, T::String, path)) ||
         (s = AddLocator(*f, d, loc))) {
         return s;
+    }
+    if (read == MediaReadResult::Ok) {
+        const bool aifc = f->objects.At(d).cls == Cls::AIFD;
+        const std::vector<uint8_t> summary = aifc ? AifcHeader(format) : WaveSummary(format);
+        if ((s = SetBytes(*f, d, aifc ? P::AifdSummary : P::WavdSummary, T::DataValue, summary))) {
+            return s;
+        }
+        const DescRec& rec = f->descriptors[f->objects.At(d).aux];
+        if (rec.length == 0 && format.frames > 0) {
+            // Without a length from the caller, the file's own frame count is the media length.
+            if ((s = SetLength(*f, d, P::MdflLength, static_cast<int64_t>(format.frames)))) {
+                return s;
+            }
+            f->descriptors[f->objects.At(d).aux].length = static_cast<int64_t>(format.frames);
+        }
     }
     if (read == MediaReadResult::CannotOpen) {
         return OM_ERR_BADOPEN;

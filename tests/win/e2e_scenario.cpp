@@ -158,7 +158,7 @@ Outcome RunSession(const Entries& entries, const Paths& paths, void* progress) {
         Describe(clip, "Music cue", 4800, 19200, 2400, 2400, 101, 24000, "D:\\Cues\\music.wav",
                  "REEL 7");
         clip.record.channelCount = 2;
-        clip.record.headTrim = 0;
+        clip.record.sourceOffset = 2400; // room in the media for the fade-in
         clip.SetFile(0, kMedia[0].name, 1.0f);
         clip.SetFile(1, kMedia[1].name, 0.75f);
         clip.SetGainPoints({{0, 1.0f}, {9600, 0.5f}, {19199, 1.0f}});

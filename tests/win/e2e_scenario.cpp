@@ -135,7 +135,7 @@ bool WriteMedia(const Paths& paths, const WriteFileFn& write) {
     return true;
 }
 
-Outcome RunSession(const Entries& entries, const Paths& paths, void* progress) {
+Outcome RunSession(const Entries& entries, const Paths& paths, void* progress, bool embedAudio) {
     Outcome outcome;
     std::vector<int>& r = outcome.results;
     void** handle = &outcome.handle;
@@ -146,8 +146,8 @@ Outcome RunSession(const Entries& entries, const Paths& paths, void* progress) {
 
     entries.setDeterministic(1);
     r.push_back(entries.initializeOMFexport(composition.data(), output.data(), folder.data(), 2500,
-                                            static_cast<int>(kSampleRate), false, true, true, false,
-                                            handle, 90000u, progress));
+                                            static_cast<int>(kSampleRate), false, embedAudio, true,
+                                            false, handle, 90000u, progress));
     r.push_back(entries.initializeOMFreels(handle));
 
     // A stereo music track panned a little right, one clip with fades and gain automation.

@@ -53,6 +53,8 @@ struct Outcome {
 
 // Plays the session: initializeOMFexport, initializeOMFreels, three host tracks with their
 // clips, makeOMFFile. The deterministic switch is on for the whole session and off afterwards.
-Outcome RunSession(const Entries& entries, const Paths& paths, void* progress);
+// Embedded audio by default; with `embedAudio` false the file references the media instead.
+Outcome RunSession(const Entries& entries, const Paths& paths, void* progress,
+                   bool embedAudio = true);
 
 } // namespace omfx::e2e

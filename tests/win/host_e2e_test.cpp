@@ -136,5 +136,68 @@ TEST(WindowsExport, AWholeSessionThroughTheDllMatchesTheLinuxBuild) {
     EXPECT_EQ(firstDifference, file.size()) << "the files differ from byte " << firstDifference;
 }
 
+TEST(WindowsExport, TheHostStopsARunThroughTheCallbackTheRunInstalled) {
+    Dll dll("omfexport.dll");
+    ASSERT_TRUE(dll.Loaded()) << "error " << GetLastError();
+    const std::string root = WorkingFolder() + "e2e_stop\\";
+    CreateDirectoryW(Wide(root).c_str(), nullptr);
+    e2e::Paths paths;
+    paths.mediaFolder = root;
+    paths.outputPath = root + "stopped.omf";
+    ASSERT_TRUE(e2e::WriteMedia(paths, WriteFileBytes));
+
+    // The user presses stop while the first item is stepped, as a host's button would.
+    HostRecorder recorder;
+    HostDlg dlg = MakeHostDlg(&recorder);
+    bool pressed = false;
+    recorder.afterCall = [&](HostDlg& d, const HostCall& call) {
+        if (!pressed && call.slot == kSlotStepBytes) {
+            pressed = true;
+            EXPECT_NE(d.AbortCallback, nullptr) << "a stage installs the callback";
+            EXPECT_NE(d.ParentObj, nullptr) << "the run names itself in ParentObj";
+            PressStop(d);
+        }
+    };
+    const e2e::Outcome outcome = e2e::RunSession(BindDirty(dll), paths, &dlg);
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(outcome.results.back(), 42);
+    EXPECT_EQ(recorder.Of(kSlotEndRun).size(), 1u) << "a stopped run still ends";
+    EXPECT_NE(MessageLog(recorder).find("There was a failure indicated in the export!\n"),
+              std::string::npos)
+        << MessageLog(recorder);
+    EXPECT_EQ(MessageLog(recorder).find("OMF_FAILURE"), std::string::npos);
+    ExpectWellFormedReports(recorder);
+    EXPECT_TRUE(HostPartsUntouched(dlg));
+}
+
+TEST(WindowsExport, ReferencedMediaOnADriveLetterPassTheFreeSpaceGuardAndAreFound) {
+    Dll dll("omfexport.dll");
+    ASSERT_TRUE(dll.Loaded()) << "error " << GetLastError();
+    const std::string root = WorkingFolder() + "e2e_referenced\\";
+    CreateDirectoryW(Wide(root).c_str(), nullptr);
+    e2e::Paths paths;
+    paths.mediaFolder = root;
+    paths.outputPath = root + "r\xC3\xA9"
+                              "ferenced.omf";
+    DeleteFileW(Wide(paths.outputPath).c_str());
+    ASSERT_TRUE(e2e::WriteMedia(paths, WriteFileBytes));
+
+    HostRecorder recorder;
+    HostDlg dlg = MakeHostDlg(&recorder);
+    const e2e::Outcome outcome = e2e::RunSession(BindDirty(dll), paths, &dlg, false);
+
+    EXPECT_EQ(outcome.results.back(), 42);
+    const std::string log = MessageLog(recorder);
+    EXPECT_EQ(log.find("Insufficient Disk Space!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failure opening file:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Exiting OMF Export."), std::string::npos) << log;
+    EXPECT_FALSE(ReportedFailure(recorder)) << log;
+    ExpectWellFormedReports(recorder);
+    bool written = false;
+    EXPECT_FALSE(ReadFileBytes(paths.outputPath, &written).empty());
+    EXPECT_TRUE(written);
+}
+
 } // namespace
 } // namespace omfx::wintest

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "omfread/json_text.h"
 #include "omfread/omf_values.h"
 
 namespace omfread {
@@ -174,6 +175,7 @@ json ContainerToJson(const bento::ContainerReader& r, const ContainerViewOptions
         }
         doc["toc"] = std::move(toc);
     }
+    MakeUtf8(doc);
     return doc;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "omfread/audio_header.h"
+#include "omfread/json_text.h"
 
 namespace omfread {
 
@@ -940,15 +941,20 @@ json Renderer::Document() {
 
 nlohmann::json ToJson(const OmfFile& file, const JsonOptions& options) {
     Renderer r(file, options);
-    return r.Document();
+    json doc = r.Document();
+    MakeUtf8(doc);
+    return doc;
 }
 
 nlohmann::json MobToJson(const OmfFile& file, const Object& mob, const JsonOptions& options,
                          nlohmann::json* problems) {
     Renderer r(file, options);
     json j = r.Mob(mob);
-    if (problems)
+    MakeUtf8(j);
+    if (problems) {
         *problems = std::move(r.problems());
+        MakeUtf8(*problems);
+    }
     return j;
 }
 
@@ -956,8 +962,11 @@ nlohmann::json ComponentToJson(const OmfFile& file, const Object& component,
                                const JsonOptions& options, nlohmann::json* problems) {
     Renderer r(file, options);
     json j = r.Component(component);
-    if (problems)
+    MakeUtf8(j);
+    if (problems) {
         *problems = std::move(r.problems());
+        MakeUtf8(*problems);
+    }
     return j;
 }
 

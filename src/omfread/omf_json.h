@@ -16,6 +16,9 @@
 //                 numbers, strings, rationals and MobIDs as above, references as
 //                 {"ref": id, "class": "XXXX"} (attribute lists as {"attributes": [...]}),
 //                 data values as {"size": n, "hex": "<first 32 bytes>", "offset": fileOffset}.
+//   text          strings and keys are UTF-8: stored bytes that are valid UTF-8 are kept, any
+//                 other byte is read as a Latin-1 character (the typed accessors of OmfFile
+//                 return the stored bytes unchanged)
 //   "error"       set on a node that could not be rendered: "missing object", "cycle",
 //                 "depth limit", "node limit".
 //

@@ -241,6 +241,24 @@ TEST(ByteOrder, BigEndianValuesDecodeInTheHeadersOrder) {
     EXPECT_TRUE(view["problems"].empty()) << view["problems"].dump();
 }
 
+TEST(Text, EightBitNamesRenderAsValidJson) {
+    MiniOmf m;
+    const bento::ObjectId fill = m.Component("FILL", "omfi:data:Sound", 1);
+    const bento::ObjectId mob = AddMob(m, fill, "Caf\xE9 \xC3\xA9t\xE9");
+    m.Bytes(fill, "OMFI:OOBJ:ObjClass", "omfi:ClassID", {'F', 'I', 'L', 0xD0});
+    std::string error;
+    const auto file = OpenBytes(m.Finish(), &error);
+    ASSERT_NE(file, nullptr) << error;
+    // The typed accessor returns the stored bytes; the JSON holds valid UTF-8.
+    EXPECT_EQ(file->Get(mob).GetString("OMFI:MOBJ:Name"), "Caf\xE9 \xC3\xA9t\xE9");
+    const json view = ToJson(*file);
+    ASSERT_EQ(view["mobs"].size(), 1u);
+    EXPECT_EQ(view["mobs"][0]["name"], "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(view["mobs"][0]["slots"][0]["segment"]["class"], "FIL\xC3\x90");
+    EXPECT_NO_THROW(view.dump());
+    EXPECT_NO_THROW(ToText(view));
+}
+
 TEST(MobLookup, FindsEveryMobObjectByMobId) {
     MiniOmf m;
     const bento::ObjectId a = m.Object("MMOB");

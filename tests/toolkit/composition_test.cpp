@@ -26,7 +26,7 @@ std::vector<int16_t> Ramp(size_t n) {
     return samples;
 }
 
-class CompositionTest : public ToolkitTest {
+class ToolkitComposition : public ToolkitTest {
   protected:
     // Builds the composition and reads it back.
     std::unique_ptr<omfread::OmfFile> Build() {
@@ -122,7 +122,7 @@ std::string MobIdText(const omfUID_t& id) {
            std::to_string(id.minor);
 }
 
-TEST_F(CompositionTest, HeaderListsEveryMobDefinitionAndMediaObject) {
+TEST_F(ToolkitComposition, HeaderListsEveryMobDefinitionAndMediaObject) {
     const auto file = Build();
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->problems().empty());
@@ -175,7 +175,7 @@ TEST_F(CompositionTest, HeaderListsEveryMobDefinitionAndMediaObject) {
     EXPECT_EQ(view["mediaData"][0]["mobId"], view["mobs"][4]["mobId"]); // the file mob
 }
 
-TEST_F(CompositionTest, PropertiesUseTheReferenceFilesTypes) {
+TEST_F(ToolkitComposition, PropertiesUseTheReferenceFilesTypes) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const auto references = ReferenceFiles();
@@ -217,7 +217,7 @@ TEST_F(CompositionTest, PropertiesUseTheReferenceFilesTypes) {
     EXPECT_GT(checked, 500u);
 }
 
-TEST_F(CompositionTest, PropertiesComeInTheReferenceOrder) {
+TEST_F(ToolkitComposition, PropertiesComeInTheReferenceOrder) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const auto references = ReferenceFiles();
@@ -260,7 +260,7 @@ TEST_F(CompositionTest, PropertiesComeInTheReferenceOrder) {
     }
 }
 
-TEST_F(CompositionTest, EveryReferenceHasItsOwnListNamingItsTargets) {
+TEST_F(ToolkitComposition, EveryReferenceHasItsOwnListNamingItsTargets) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const bento::ContainerReader& c = file->container();
@@ -304,7 +304,7 @@ TEST_F(CompositionTest, EveryReferenceHasItsOwnListNamingItsTargets) {
     EXPECT_EQ(c.ReferenceListCount(), lists.size());
 }
 
-TEST_F(CompositionTest, CompositionTracksHoldTheirComponents) {
+TEST_F(ToolkitComposition, CompositionTracksHoldTheirComponents) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const json view = omfread::ToJson(*file);
@@ -382,7 +382,7 @@ TEST_F(CompositionTest, CompositionTracksHoldTheirComponents) {
     EXPECT_EQ(a2["segment"]["length"], 101);
 }
 
-TEST_F(CompositionTest, TapeMobHasEightTracksOfOneDay) {
+TEST_F(ToolkitComposition, TapeMobHasEightTracksOfOneDay) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const json view = omfread::ToJson(*file);
@@ -409,7 +409,7 @@ TEST_F(CompositionTest, TapeMobHasEightTracksOfOneDay) {
                                   "OMFI:TCCP:Start", "OMFI:CPNT:DataKind", "OMFI:CPNT:Length"}));
 }
 
-TEST_F(CompositionTest, ReferencedMediaIsDescribedWithLocatorsAndSourceReference) {
+TEST_F(ToolkitComposition, ReferencedMediaIsDescribedWithLocatorsAndSourceReference) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const json view = omfread::ToJson(*file);
@@ -448,7 +448,7 @@ TEST_F(CompositionTest, ReferencedMediaIsDescribedWithLocatorsAndSourceReference
     EXPECT_EQ(master["slots"][0]["segment"]["length"], 480);
 }
 
-TEST_F(CompositionTest, EmbeddedAudioIsOneAiffcStreamWithTheSourceSamples) {
+TEST_F(ToolkitComposition, EmbeddedAudioIsOneAiffcStreamWithTheSourceSamples) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const auto& media = file->MediaData().at(0);
@@ -492,7 +492,7 @@ TEST_F(CompositionTest, EmbeddedAudioIsOneAiffcStreamWithTheSourceSamples) {
     EXPECT_EQ(master["slots"][0]["segment"]["length"], 101);
 }
 
-TEST_F(CompositionTest, MobIdsFollowProductTimeAndCounter) {
+TEST_F(ToolkitComposition, MobIdsFollowProductTimeAndCounter) {
     const auto file = Build();
     ASSERT_TRUE(file);
     const json view = omfread::ToJson(*file);

@@ -60,6 +60,9 @@ dll="$build/bin/omfexport.dll"
 step "PE checks"
 pe=$(x86_64-w64-mingw32-objdump -p "$dll")
 grep -q '^Magic[[:space:]]*020b' <<<"$pe" || fail "$dll is not PE32+"
+for flag in DYNAMIC_BASE NX_COMPAT; do # loaded into the host's process: relocatable, no executable data
+    sed -n '/^DllCharacteristics/,/^SizeOf/p' <<<"$pe" | grep -qw "$flag" || fail "$dll lacks $flag"
+done
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$pe" | sort | tr '\n' ' ')
 [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "$dll imports '$imports', not only KERNEL32.dll and msvcrt.dll"
 exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[[[:space:]]*[0-9]*\] //p' <<<"$pe" |

@@ -77,13 +77,16 @@ omfErr_t omfsGetExpandedErrorString(omfHdl_t file, omfErr_t status, omfInt16 buf
         std::snprintf(buf, size, "%s", omfsGetErrorString(status));
         return OM_ERR_BAD_FHDL;
     }
+    char context[160] = "";
     if (f->writerError != OM_ERR_NONE && f->writerError != status) {
-        std::snprintf(buf, size, "%s (file %s; writing failed earlier: %s)",
-                      omfsGetErrorString(status), f->path.c_str(),
+        std::snprintf(context, sizeof context, "; writing failed earlier: %s",
                       omfsGetErrorString(f->writerError));
-    } else {
-        std::snprintf(buf, size, "%s (file %s)", omfsGetErrorString(status), f->path.c_str());
+    } else if (f->registeredError != OM_ERR_NONE) {
+        std::snprintf(context, sizeof context, "; error %d registered: %s",
+                      static_cast<int>(f->registeredError), omfsGetErrorString(f->registeredError));
     }
+    std::snprintf(buf, size, "%s (file %s%s)", omfsGetErrorString(status), f->path.c_str(),
+                  context);
     return OM_ERR_NONE;
 }
 

@@ -1,5 +1,6 @@
 // Fuzz target for the AIFF / AIFF-C reader: arbitrary bytes go through the in-memory header parse
 // and, through an in-memory file, through the whole open / block read / close path.
+// Manual runs: omfx_fuzz_aiff -dict=fuzz/aiff.dict CORPUS fuzz/seeds/aiff
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

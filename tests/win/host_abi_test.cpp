@@ -360,10 +360,12 @@ class RealDllTest : public ::testing::Test {
     // Opens a session with one mono track and no clips.
     void OpenSession() {
         char composition[] = "Host session";
-        char output[] = "host_session.omf";
+        // One file per test: ctest runs the tests side by side in one folder.
+        std::string output = OutputName();
+        DeleteFileA(output.c_str());
         char folder[] = "";
         ASSERT_EQ(Real().Get<InitWideFn>(names::kInitClass)(
-                      composition, output, folder, DirtyInt(2500), DirtyInt(48000),
+                      composition, output.data(), folder, DirtyInt(2500), DirtyInt(48000),
                       DirtyBool(false), DirtyBool(false), DirtyBool(false), DirtyBool(false),
                       &session, Dirty(0, 32), &dlg),
                   42);
@@ -371,6 +373,11 @@ class RealDllTest : public ::testing::Test {
         ASSERT_EQ(Real().Get<HandleFn>(names::kReels)(&session), 42);
         ASSERT_EQ(Real().Get<TrackFn>(names::kTrack)(name, 1, 1, 1.0f, 0.5f, &session), 42);
         ASSERT_EQ(Real().Get<HandleFn>(names::kFinish)(&session), 42);
+    }
+
+    static std::string OutputName() {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               ".omf";
     }
 
     HostRecorder recorder;
@@ -407,7 +414,7 @@ TEST_F(RealDllTest, ADeclinedRunSetsTheCountersAsksOnceAndWritesNothing) {
     EXPECT_EQ(recorder.calls[1].slot, kSlotSetStageText);
     EXPECT_EQ(recorder.calls[1].text, "");
     EXPECT_EQ(recorder.calls[2].slot, kSlotQueryCancel);
-    EXPECT_EQ(GetFileAttributesA("host_session.omf"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(OutputName().c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(HostPartsUntouched(dlg));
 
     // The session is still open: the host may ask again, and this time run it.
@@ -417,7 +424,7 @@ TEST_F(RealDllTest, ADeclinedRunSetsTheCountersAsksOnceAndWritesNothing) {
     EXPECT_EQ(recorder.Of(kSlotQueryCancel).size(), 1u);
     ExpectWellFormedReports(recorder);
     EXPECT_TRUE(HostPartsUntouched(dlg));
-    DeleteFileA("host_session.omf");
+    DeleteFileA(OutputName().c_str());
 }
 
 TEST_F(RealDllTest, ARunReportsOnlyThroughTheOperationsTheLibraryUses) {
@@ -432,7 +439,7 @@ TEST_F(RealDllTest, ARunReportsOnlyThroughTheOperationsTheLibraryUses) {
         EXPECT_TRUE(ReportedFailure(recorder) || recorder.Of(kSlotEndRun).size() == 1u);
     }
     EXPECT_TRUE(HostPartsUntouched(dlg));
-    DeleteFileA("host_session.omf");
+    DeleteFileA(OutputName().c_str());
 }
 
 } // namespace

@@ -92,4 +92,5 @@ timeout "$wine_timeout" wineserver -p >/dev/null 2>&1 </dev/null
 timeout "$wine_timeout" wine64 wineboot --init >"$WINEPREFIX.boot.log" 2>&1 </dev/null ||
     { cat "$WINEPREFIX.boot.log" >&2; rm -f "$WINEPREFIX.boot.log"; fail "wineboot failed"; }
 rm -f "$WINEPREFIX.boot.log"
-timeout "$wine_timeout" ctest --test-dir "$build/win" --output-on-failure --timeout 120 -j"$jobs"
+timeout "$wine_timeout" ctest --test-dir "$build/win" --output-on-failure --no-tests=error --timeout 120 \
+    -j"$jobs"

@@ -13,18 +13,26 @@ namespace aifftest {
 
 using Bytes = std::vector<uint8_t>;
 
+// Appends byte by byte (range inserts trip a false overflow warning of some compilers at -O2).
+inline void Append(Bytes& b, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        b.push_back(p[i]);
+}
+inline void Append(Bytes& b, const Bytes& more) {
+    Append(b, more.data(), more.size());
+}
 inline void Put32(Bytes& b, uint32_t v) {
     uint8_t t[4];
     omfx::StoreBE32(t, v);
-    b.insert(b.end(), t, t + 4);
+    Append(b, t, 4);
 }
 inline void Put16(Bytes& b, uint16_t v) {
     uint8_t t[2];
     omfx::StoreBE16(t, v);
-    b.insert(b.end(), t, t + 2);
+    Append(b, t, 2);
 }
 inline void PutId(Bytes& b, const char* id) {
-    b.insert(b.end(), id, id + 4);
+    Append(b, reinterpret_cast<const uint8_t*>(id), 4);
 }
 
 // A chunk with the given declared size and body (the body may be shorter or longer than the
@@ -33,7 +41,7 @@ inline Bytes Chunk(const char* id, uint32_t declared, const Bytes& body, bool pa
     Bytes b;
     PutId(b, id);
     Put32(b, declared);
-    b.insert(b.end(), body.begin(), body.end());
+    Append(b, body);
     if (pad && (body.size() & 1))
         b.push_back(0);
     return b;
@@ -51,7 +59,7 @@ inline Bytes CommBody(uint16_t channels, uint32_t frames, uint16_t bits, double 
     Put16(b, bits);
     uint8_t ext[10];
     DoubleToExtended80(rate, ext);
-    b.insert(b.end(), ext, ext + 10);
+    Append(b, ext, 10);
     if (compression != nullptr) {
         PutId(b, compression);
         b.push_back(0); // empty compression name
@@ -64,8 +72,8 @@ inline Bytes SsndBody(const Bytes& samples, uint32_t offset = 0) {
     Bytes b;
     Put32(b, offset);
     Put32(b, 0);
-    b.insert(b.end(), offset, 0xEE); // bytes the offset skips
-    b.insert(b.end(), samples.begin(), samples.end());
+    b.resize(b.size() + offset, 0xEE); // bytes the offset skips
+    Append(b, samples);
     return b;
 }
 
@@ -76,7 +84,7 @@ inline Bytes Form(const char* formType, const std::vector<Bytes>& chunks) {
     Put32(b, 0);
     PutId(b, formType);
     for (const Bytes& c : chunks)
-        b.insert(b.end(), c.begin(), c.end());
+        Append(b, c);
     omfx::StoreBE32(b.data() + 4, static_cast<uint32_t>(b.size() - 8));
     return b;
 }

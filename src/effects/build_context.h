@@ -17,9 +17,9 @@ struct BuildContext {
     omfRational_t videoEditRate{0, 1};
     omfRational_t audioEditRate{0, 1}; // the session's sample rate over 1
     bool dropFrame = false;
-    const char* trackName = "";   // name of the channel track being filled
-    uint32_t placementStart = 0;  // timeline position + head trim - ramp-up length, in samples
-    int64_t clipLength = 0;       // length of the clip being placed, in samples
+    const char* trackName = "";  // name of the channel track being filled
+    uint32_t placementStart = 0; // timeline position + head trim - ramp-up length, in samples
+    int64_t clipLength = 0;      // length of the clip being placed, in samples
     // Asks the run whether the user asked to stop.
     bool (*isAborted)(void* ctx) = nullptr;
     void* abortCtx = nullptr;

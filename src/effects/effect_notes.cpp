@@ -1,6 +1,8 @@
 #include "effects/effect_notes.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "effects/attributes.h"
 #include "effects/effect_text.h"
@@ -15,17 +17,13 @@ namespace {
 // The whole line, sized to its arguments: track and clip names are never cut.
 std::string FormatNote(const char* timecode, const char* trackName, const char* processing,
                        const std::string& setting, const std::string& clipName) {
-    static constexpr const char* kFormat =
-        "At time %s in track \"%s\" apply Audio %s of type \"%s\" to the clip named \"%s\"\n";
-    const int size = std::snprintf(nullptr, 0, kFormat, timecode, trackName, processing,
-                                   setting.c_str(), clipName.c_str());
-    if (size < 0) {
-        return {};
-    }
-    std::string line(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(line.data(), line.size(), kFormat, timecode, trackName, processing,
-                  setting.c_str(), clipName.c_str());
-    line.resize(static_cast<std::size_t>(size));
+    std::string line;
+    line.reserve(96 + std::strlen(trackName) + setting.size() + clipName.size());
+    line.append("At time ").append(timecode);
+    line.append(" in track \"").append(trackName);
+    line.append("\" apply Audio ").append(processing);
+    line.append(" of type \"").append(setting);
+    line.append("\" to the clip named \"").append(clipName).append("\"\n");
     return line;
 }
 

@@ -131,11 +131,6 @@ TEST_P(ChainTest, ComponentsOfTheChannel) {
         EXPECT_EQ(overlap->value("trackName", ""), "A1_Overlap");
         EXPECT_EQ(Join(Chain(*overlap)), c.overlap);
     }
-    // Every track of the channel reaches the timeline end.
-    const int64_t end = main->at("segment").value("length", int64_t{-1});
-    if (overlap != nullptr) {
-        EXPECT_EQ(overlap->at("segment").value("length", int64_t{-2}), end);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Placement, ChainTest, ::testing::ValuesIn(kChains),

@@ -174,7 +174,10 @@ nlohmann::json ReadOmf(const std::string& path) {
 }
 
 const nlohmann::json* CompositionMob(const nlohmann::json& omf) {
-    for (const auto& mob : omf.value("mobs", nlohmann::json::array())) {
+    if (!omf.contains("mobs")) {
+        return nullptr;
+    }
+    for (const auto& mob : omf.at("mobs")) {
         if (mob.value("kind", "") == "composition") {
             return &mob;
         }
@@ -202,7 +205,10 @@ const nlohmann::json* MobById(const nlohmann::json& omf, const std::string& mobI
 }
 
 const nlohmann::json* SlotByTrackId(const nlohmann::json& mob, int64_t trackId) {
-    for (const auto& slot : mob.value("slots", nlohmann::json::array())) {
+    if (!mob.contains("slots")) {
+        return nullptr;
+    }
+    for (const auto& slot : mob.at("slots")) {
         if (slot.value("trackId", int64_t{-1}) == trackId) {
             return &slot;
         }

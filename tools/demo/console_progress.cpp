@@ -33,13 +33,13 @@ void ConsoleProgress::AddMessage(const char* text, int) {
         return;
     }
     log_ += text;
-    line_ += text;
-    for (std::size_t end = line_.find('\n'); end != std::string::npos; end = line_.find('\n')) {
-        const std::string line = line_.substr(0, end);
-        if (!line.empty()) {
-            std::printf("    | %s\n", line.c_str());
-        }
-        line_.erase(0, end + 1);
+    // Each message on a line of its own (the bare line ends the export sends are dropped).
+    std::string message = text;
+    while (!message.empty() && message.back() == '\n') {
+        message.pop_back();
+    }
+    if (!message.empty()) {
+        std::printf("    | %s\n", message.c_str());
     }
 }
 
@@ -48,9 +48,5 @@ void ConsoleProgress::BeginRun() {
 }
 
 void ConsoleProgress::EndRun() {
-    if (!line_.empty()) {
-        std::printf("    | %s\n", line_.c_str());
-        line_.clear();
-    }
     std::printf("    run ended (%llu items)\n", static_cast<unsigned long long>(items_));
 }

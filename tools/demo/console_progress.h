@@ -32,7 +32,6 @@ class ConsoleProgress final : public CProgressDlg {
 
   private:
     std::string stage_;
-    std::string line_;
     std::string log_;
     uint64_t items_ = 0;
 };

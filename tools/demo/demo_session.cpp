@@ -83,7 +83,9 @@ class DemoClip {
                           std::initializer_list<varyValues> points) {
         block.assign(1 + 2 * points.size(), 0);
         block[0] = static_cast<int32_t>(points.size());
-        std::memcpy(block.data() + 1, points.begin(), points.size() * sizeof(varyValues));
+        if (points.size() > 0) {
+            std::memcpy(block.data() + 1, points.begin(), points.size() * sizeof(varyValues));
+        }
         pointer = reinterpret_cast<OMFPointBlock*>(block.data());
     }
 

@@ -11,6 +11,7 @@
 #include "omfread/omf_file.h"
 #include "omfread/omf_json.h"
 #include "omfread/omf_text.h"
+#include "omfread/omf_walk.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view.dump();
     omfread::ToText(view);
     TypedReads(*file);
+    for (const omfread::Object& mob : file->Mobs()) {
+        omfread::Walk(mob, [](const omfread::WalkStep&) { return true; });
+        omfread::FindSlot(mob, 1);
+    }
     for (const omfread::MediaDataInfo& media : file->MediaData()) {
         uint8_t tail[16];
         if (media.extent.size >= sizeof tail)

@@ -28,6 +28,7 @@ TypeKind KindOfType(std::string_view typeName) {
         {"omfi:Int64", TypeKind::Signed},
         {"omfi:Long", TypeKind::Signed},
         {"omfi:Short", TypeKind::Signed},
+        {"omfi:TrackType", TypeKind::Signed},
         {"omfi:Position32", TypeKind::Signed},
         {"omfi:Position64", TypeKind::Signed},
         {"omfi:ArgIDType", TypeKind::Signed},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32_file.h"
+#include "toolkit/omf_test_hooks.h"
 #include "writer/sound_data.h"
 #include "writer/toolkit_session.h"
 #include "writer/writer_fixture.h"
@@ -462,6 +463,42 @@ TEST(RunProgress, EmbeddedSamplesAreCopiedInBlocksOfTheBuffer) {
         }
     }
     EXPECT_EQ(blocks, (std::vector<int>{5040, 5040, 1920}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunProgress, SamplesThatCannotBeWrittenStopTheRunAsAFailure) {
+    ScratchDir dir;
+    SharedMedia media(dir, 12000);
+    Session session(dir, true);
+    Clip clip;
+    clip.length = 12000;
+    clip.mediaLength = clip.masterLength = 12000;
+    session.AddClip(session.AddTrack("A1"), clip);
+    // Room for the file's set-up and the first block of samples, not for the second.
+    omfx::toolkit::SetContainerSizeLimit(16000);
+    RecordingProgress progress;
+    const int32_t result = writer_test::RunWriter(session, &progress);
+    omfx::toolkit::RestoreDefaultContainerHooks();
+
+    // Reported as the stop it is, not as a completed run, and the file is not left behind.
+    EXPECT_EQ(result, 0);
+    const std::vector<std::string> messages = progress.Texts("AddMessage");
+    const auto fatal = std::find_if(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.rfind("*** Fatal Error 8: omfmWriteDataSamples after MYconvWAVtoAIFF ", 0) == 0;
+    });
+    ASSERT_NE(fatal, messages.end()) << progress.MessageLog();
+    EXPECT_EQ(fatal->back(), '\n');
+    EXPECT_EQ(std::vector<std::string>(fatal + 1, messages.end()),
+              (std::vector<std::string>{"\n", "\n", "Exiting OMF Export.", "\n"}));
+    EXPECT_EQ(progress.Count("EndRun"), 1);
+    for (const std::string& stage : progress.Texts("SetStageText")) {
+        EXPECT_NE(stage, "Making Composition Tracks");
+    }
+    EXPECT_FALSE(writer_test::FileExists(session.OutputPath()));
+    EXPECT_EQ(omfx::ToolkitSession(), nullptr);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ void PutFmtChunk(std::vector<uint8_t>& v, size_t at, const AudioFormat& f) {
 }
 
 // Positional reads through the file layer.
-class Win32Reader {
+class Win32Reader final : public MediaBytes {
   public:
     explicit Win32Reader(const char* path) : handle_(OpenExistingFile(path)) {}
     ~Win32Reader() {
@@ -53,7 +53,7 @@ class Win32Reader {
     Win32Reader& operator=(const Win32Reader&) = delete;
 
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool ReadAt(uint64_t offset, uint8_t* out, uint32_t count) {
+    bool ReadAt(uint64_t offset, uint8_t* out, uint32_t count) override {
         LONG high = static_cast<LONG>(offset >> 32);
         SetLastError(NO_ERROR);
         const DWORD low = SetFilePointer(handle_, static_cast<LONG>(static_cast<uint32_t>(offset)),
@@ -68,53 +68,6 @@ class Win32Reader {
   private:
     HANDLE handle_;
 };
-
-MediaReadResult ReadWave(const char* path, AudioFormat* out) {
-    Win32Reader file(path);
-    if (!file.IsOpen()) {
-        return MediaReadResult::CannotOpen;
-    }
-    uint8_t head[12];
-    if (!file.ReadAt(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0) {
-        return MediaReadResult::NotRecognised;
-    }
-    const uint64_t riffEnd = uint64_t{LoadLE32(head + 4)} + 8;
-    AudioFormat f;
-    bool haveFormat = false;
-    uint32_t blockAlign = 0;
-    uint64_t at = 12;
-    // Chunks in any order until both the format and the data are seen.
-    for (int guard = 0; guard < 1024 && at + 8 <= riffEnd; ++guard) {
-        uint8_t chunk[8];
-        if (!file.ReadAt(at, chunk, 8)) {
-            break;
-        }
-        const uint32_t size = LoadLE32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
-            uint8_t fmt[16];
-            if (!file.ReadAt(at + 8, fmt, 16)) {
-                break;
-            }
-            const uint16_t tag = LoadLE16(fmt);
-            f.channels = LoadLE16(fmt + 2);
-            f.sampleRate = LoadLE32(fmt + 4);
-            blockAlign = LoadLE16(fmt + 12);
-            f.sampleBits = LoadLE16(fmt + 14);
-            haveFormat = (tag == 1 || tag == 0xFFFE) && f.channels > 0 && f.sampleBits > 0 &&
-                         f.sampleBits <= 32 && blockAlign > 0;
-            if (!haveFormat) {
-                return MediaReadResult::NotRecognised;
-            }
-        } else if (std::memcmp(chunk, "data", 4) == 0 && haveFormat) {
-            f.frames = size / blockAlign;
-            *out = f;
-            return MediaReadResult::Ok;
-        }
-        at += 8 + uint64_t{size} + (size & 1);
-    }
-    return MediaReadResult::NotRecognised;
-}
 
 } // namespace
 
@@ -158,15 +111,58 @@ std::vector<uint8_t> WaveSummary(const AudioFormat& f) {
     return v;
 }
 
+MediaReadResult ParseWaveHeader(MediaBytes& file, AudioFormat* out) {
+    uint8_t head[12];
+    if (!file.ReadAt(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0) {
+        return MediaReadResult::NotRecognised;
+    }
+    const uint64_t riffEnd = uint64_t{LoadLE32(head + 4)} + 8;
+    AudioFormat f;
+    bool haveFormat = false;
+    uint32_t blockAlign = 0;
+    uint64_t at = 12;
+    // Chunks in any order until both the format and the data are seen.
+    for (int guard = 0; guard < 1024 && at + 8 <= riffEnd; ++guard) {
+        uint8_t chunk[8];
+        if (!file.ReadAt(at, chunk, 8)) {
+            break;
+        }
+        const uint32_t size = LoadLE32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+            uint8_t fmt[16];
+            if (!file.ReadAt(at + 8, fmt, 16)) {
+                break;
+            }
+            const uint16_t tag = LoadLE16(fmt);
+            f.channels = LoadLE16(fmt + 2);
+            f.sampleRate = LoadLE32(fmt + 4);
+            blockAlign = LoadLE16(fmt + 12);
+            f.sampleBits = LoadLE16(fmt + 14);
+            haveFormat = (tag == 1 || tag == 0xFFFE) && f.channels > 0 && f.sampleBits > 0 &&
+                         f.sampleBits <= 32 && blockAlign > 0;
+            if (!haveFormat) {
+                return MediaReadResult::NotRecognised;
+            }
+        } else if (std::memcmp(chunk, "data", 4) == 0 && haveFormat) {
+            f.frames = size / blockAlign;
+            *out = f;
+            return MediaReadResult::Ok;
+        }
+        at += 8 + uint64_t{size} + (size & 1);
+    }
+    return MediaReadResult::NotRecognised;
+}
+
 MediaReadResult ReadMediaFormat(const char* path, AudioFormat* out) {
     {
-        Win32Reader probe(path);
-        if (!probe.IsOpen()) {
+        Win32Reader file(path);
+        if (!file.IsOpen()) {
             return MediaReadResult::CannotOpen;
         }
         uint8_t magic[4];
-        if (probe.ReadAt(0, magic, 4) && std::memcmp(magic, "RIFF", 4) == 0) {
-            return ReadWave(path, out);
+        if (file.ReadAt(0, magic, 4) && std::memcmp(magic, "RIFF", 4) == 0) {
+            return ParseWaveHeader(file, out);
         }
     }
     std::unique_ptr<CAIFFormat> aiff(OpenForReading(path));

@@ -35,6 +35,18 @@ std::vector<uint8_t> WaveHeader(const AudioFormat& format);
 std::vector<uint8_t> WaveSummary(const AudioFormat& format);
 
 enum class MediaReadResult { Ok, CannotOpen, NotRecognised };
+
+// Positional reads of a media file's bytes.
+class MediaBytes {
+  public:
+    virtual ~MediaBytes() = default;
+    // Reads exactly `count` bytes at `offset`; false when they are not all there.
+    virtual bool ReadAt(uint64_t offset, uint8_t* out, uint32_t count) = 0;
+};
+
+// Reads the format of a RIFF/WAVE (PCM) file: the "fmt " chunk and the size of the "data" chunk,
+// the chunks in any order.
+MediaReadResult ParseWaveHeader(MediaBytes& bytes, AudioFormat* out);
 // Reads the format of an AIFF / AIFF-C or RIFF/WAVE (PCM) file named in UTF-8.
 MediaReadResult ReadMediaFormat(const char* utf8Path, AudioFormat* out);
 

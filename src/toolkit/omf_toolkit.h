@@ -144,6 +144,12 @@ using omfTrackHdl_t = omfcSimpleTrack*;
 // ---------------------------------------------------------------------------------------------
 // Property numbers, mapped to OMF properties by the class of the object they are written on
 // ---------------------------------------------------------------------------------------------
+// A number written on a class it means nothing for is refused with OM_ERR_BAD_PROP. 141 is an
+// effect slot's ArgID, an effect definition's Bypass and an effect's BypassOverride; a transition
+// has no argument of its own, so on a transition it sets the BypassOverride of the transition's
+// effect. 18 (the 32-bit length of revision 1 files) is the component length. 29 appends to the
+// attribute list of a mob (OMFI:MOBJ:UserAttributes) or a component, effects included
+// (OMFI:CPNT:UserAttributes); the list is made with the first attribute.
 constexpr omfProperty_t kOmfPropAttbKind = 10;    // ATTB kind
 constexpr omfProperty_t kOmfPropAttbName = 11;    // ATTB name
 constexpr omfProperty_t kOmfPropAttbInt = 12;     // ATTB integer value
@@ -208,13 +214,21 @@ constexpr omfErr_t OM_ERR_INTERNAL = 190;
 // Sessions, files, errors, memory
 // ---------------------------------------------------------------------------------------------
 omfErr_t omfsBeginSession(const omfProductIdentification_t* ident, omfSessionHdl_t* session);
+// Files of the session that are still open are abandoned: they are not written out, and their
+// partial files are removed.
 omfErr_t omfsEndSession(omfSessionHdl_t session);
 omfErr_t omfmInit(omfSessionHdl_t session);
-// Creates (truncates) the OMF file at a UTF-8 path.
+// Creates (truncates) the OMF file at a UTF-8 path. Only kOmfRev2x files are written
+// (OM_ERR_FILE_REV otherwise). A new file holds the standard data definitions and the session's
+// identification.
 omfErr_t omfsCreateFile(const char* path, omfSessionHdl_t session, omfFileRev_t rev,
                         omfHdl_t* file);
 // Writes everything built in the file and closes it; the handle is invalid afterwards, whatever
-// the status. A file whose close failed is not a valid OMF file.
+// the status. A file whose close failed is not a valid OMF file: it is removed
+// (OM_ERR_FILE_TOO_LARGE when it would pass 4 GiB, OM_ERR_BADCLOSE or OM_ERR_BAD_WRITE when writing
+// failed, OM_ERR_TOO_MANY when a header list passes 65535 entries). Media still open are
+// finished first. A sequence with more than 65535 components is written as nested sequences of
+// at most 65535 components, none starting or ending with a transition.
 omfErr_t omfsCloseFile(omfHdl_t file);
 omfErr_t omfsFileGetRev(omfHdl_t file, omfFileRev_t* rev);
 const char* omfsGetErrorString(omfErr_t status);
@@ -224,6 +238,7 @@ omfErr_t omfsGetExpandedErrorString(omfHdl_t file, omfErr_t status, omfInt16 buf
 void omfRegErr(omfHdl_t file, omfErr_t status);
 void* omfsMalloc(size_t size);
 void omfsFree(void* ptr);
+// The current time in UTC seconds (IsGMT true), from the clock of toolkit/omf_determinism.h.
 void omfsGetDateTime(omfTimeStamp_t* time);
 omfErr_t omfsTruncInt64toUInt32(omfInt64 in, omfUInt32* out);
 // Releases a handle obtained by a read call (no-op for objects the file keeps).
@@ -232,6 +247,8 @@ omfErr_t CMReleaseObject(omfObject_t obj);
 // ---------------------------------------------------------------------------------------------
 // Objects and properties
 // ---------------------------------------------------------------------------------------------
+// Makes an object of a class whose properties can all be written through the property calls:
+// "ATTB", "ATTR", "TCCP" or "FILL" (OM_ERR_INVALID_OBJ for any other).
 omfErr_t omfsObjectNew(omfHdl_t file, omfClassIDPtr_t classID, omfObject_t* obj);
 omfErr_t omfsWriteAttrKind(omfHdl_t file, omfObject_t obj, omfProperty_t prop,
                            omfAttributeKind_t v);
@@ -281,6 +298,7 @@ omfErr_t omfiMobGetMobID(omfHdl_t file, omfMobObj_t mob, omfUID_t* mobID);
 omfErr_t omfiMobGetInfo(omfHdl_t file, omfMobObj_t mob, omfUID_t* mobID, omfInt32 nameSize,
                         char* name, omfTimeStamp_t* lastModified, omfTimeStamp_t* creationTime);
 omfErr_t omfiMobGetNumTracks(omfHdl_t file, omfMobObj_t mob, omfInt32* numTracks);
+// Finds a master or source mob by its ID (composition mobs are not sources).
 omfErr_t omfsFindSourceMobByID(omfHdl_t file, omfUID_t mobID, omfMobObj_t* mob);
 // name may be null (an unnamed track).
 omfErr_t omfiMobAppendNewTrack(omfHdl_t file, omfMobObj_t mob, omfRational_t editRate,
@@ -332,7 +350,10 @@ omfErr_t omfiEffectSetBypassOverride(omfHdl_t file, omfEffObj_t effect, omfArgID
 omfErr_t omfiEffectSetFinalRender(omfHdl_t file, omfEffObj_t effect, omfSegObj_t clip);
 omfErr_t omfiEffectSetWorkingRender(omfHdl_t file, omfEffObj_t effect, omfSegObj_t clip);
 // valueSize bytes of value are stored (a rational is 8 bytes: numerator then denominator; with
-// valueSize 4 only the numerator is given).
+// valueSize 4 only the numerator is given). Values of the Rational data kind are always stored as
+// full 8-byte rationals: a numerator given alone is the fixed-point value numerator / 2^29 (the
+// scale of this toolkit's gain values); other sizes are refused. Int16/UInt16/Int32/UInt32 values
+// of their natural size are stored in the file's byte order; other kinds byte for byte.
 omfErr_t omfiConstValueNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t length,
                            omfInt32 valueSize, const void* value, omfSegObj_t* constValue);
 omfErr_t omfiVaryValueNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t length,
@@ -348,6 +369,7 @@ omfErr_t omfiTransitionNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t len
 // ---------------------------------------------------------------------------------------------
 omfErr_t omfcSimpleTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID, const char* name,
                             omfRational_t editRate, const char* datakindName, omfTrackHdl_t* track);
+// The timecode component is the track's segment itself; the context's sequence is null.
 omfErr_t omfcSimpleTimecodeTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID,
                                     const char* name, omfRational_t editRate, omfLength_t length,
                                     omfTimecode_t timecode, omfTrackHdl_t* track);
@@ -357,6 +379,8 @@ omfErr_t omfcSimpleTrackClose(omfTrackHdl_t track);
 // ---------------------------------------------------------------------------------------------
 // Media
 // ---------------------------------------------------------------------------------------------
+// The master track clips the file mob's track at that track's rate and length. A file mob without
+// that track first gets it as a nil reference of its descriptor's length and sample rate.
 omfErr_t omfmMobAddMasterTrack(omfHdl_t file, omfMobObj_t masterMob, omfDDefObj_t datakind,
                                omfTrackID_t masterTrackID, omfTrackID_t fileTrackID,
                                const char* trackName, omfMobObj_t fileMob);
@@ -371,13 +395,20 @@ omfErr_t omfmMobAddMacLocator(omfHdl_t file, omfMobObj_t fileMob, omfInt32 fileF
                               const char* volumeName, omfInt32 dirID, const char* fileName);
 // Describes media kept outside the OMF file: reads the media file's header into the file mob's
 // descriptor and adds a locator with the path. pathSize counts the path with its NUL.
+// The descriptor gets IsOMFI false, a summary of the file's format (an AIFF-C header for an AIFD,
+// a RIFF/WAVE header for a WAVD, whatever the file's own format) and, when the caller gave no
+// length, the file's frame count. The locator (DOSL for a Windows path, UNXL otherwise) is added
+// even when the file cannot be opened (OM_ERR_BADOPEN) or read (OM_ERR_MEDIA_FORMAT).
+// OM_ERR_RETRY_IMPORT is never returned.
 omfErr_t omfmImportRawRef(omfHdl_t file, omfMobObj_t fileMob, const char* path, omfUInt16 pathSize);
 // Creates embedded audio media for a file mob (and its master mob's track).
 omfErr_t omfmAudioMediaCreate(omfHdl_t file, omfMobObj_t masterMob, omfTrackID_t trackID,
                               omfMobObj_t fileMob, omfRational_t sampleRate, omfCodecID_t codec,
                               omfInt16 sampleSize, omfInt16 numChannels, omfMediaHdl_t* media);
-// Appends nSamples little-endian samples from buffer (bufferSize bytes available); they are
-// stored big-endian in the AIFF-C stream.
+// Appends nSamples little-endian sample frames from buffer (bufferSize bytes available); they are
+// stored big-endian in the AIFF-C stream (little-endian in a WAVE stream, 8-bit samples made
+// unsigned there). Samples that would pass 4 GiB are refused with OM_ERR_FILE_TOO_LARGE before
+// anything is written, so the file stays whole.
 omfErr_t omfmWriteDataSamples(omfMediaHdl_t media, omfUInt32 nSamples, const void* buffer,
                               omfUInt32 bufferSize);
 omfErr_t omfmMediaClose(omfMediaHdl_t media);

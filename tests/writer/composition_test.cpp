@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "writer/sound_data.h"
 #include "writer/writer_fixture.h"
 
 using writer_test::Chain;
@@ -296,13 +297,22 @@ TEST_F(CompositionTest, MissingReferencedMediaGetsAPlaceholderThatIsRemoved) {
     clip.file = "gone.aif";
     clip.reel = "";
     session.AddClip(session.AddTrack("A1"), clip);
+    omfx::SetPlaceholderClockForTesting([] { return omfx::PlaceholderClock{0x2A, 1000}; });
     const nlohmann::json omf = Write(session);
+    omfx::SetPlaceholderClockForTesting(nullptr);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "tone.aif" || name == "out.omf") << name;
     }
     const nlohmann::json* file = writer_test::MobByName(omf, "file", "gone.aif");
     ASSERT_NE(file, nullptr);
+    // The header-only stand-in described the media before it was deleted.
+    std::vector<std::string> paths;
+    for (const auto& locator : file->at("descriptor").value("locators", nlohmann::json())) {
+        paths.push_back(locator.value("path", locator.value("fileName", "")));
+    }
+    EXPECT_NE(std::find(paths.begin(), paths.end(), dir_.File("2a.3c.aif")), paths.end())
+        << file->at("descriptor").dump();
     // Without a reel the file mob's track is a nil reference of the master length.
     const nlohmann::json& track = *writer_test::SlotByTrackId(*file, 1);
     EXPECT_EQ(track.value("physicalTrack", -1), 1);

@@ -2,6 +2,7 @@
 // and the counters the run sets; how each kind of stop and failure ends the run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,27 @@ TEST(RunProgress, SamplesThatCannotBeWrittenStopTheRunAsAFailure) {
     }
     EXPECT_FALSE(writer_test::FileExists(session.OutputPath()));
     EXPECT_EQ(omfx::ToolkitSession(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunProgress, LongestMediaPathFitsEveryMessageWhole) {
+    ScratchDir dir;
+    Session session(dir);
+    Clip clip;
+    clip.mediaLength = 0; // too short: the report names the path
+    CWfOmfEvent& event = session.AddClip(session.AddTrack("A1"), clip);
+    std::string path = "/no such folder/";
+    path += std::string(sizeof event.record.mediaPath - 1 - path.size() - 4, 'p') + ".aif";
+    ASSERT_EQ(path.size(), sizeof event.record.mediaPath - 1);
+    std::memcpy(event.record.mediaPath, path.c_str(), path.size() + 1);
+    RecordingProgress progress;
+    EXPECT_EQ(writer_test::RunWriter(session, &progress), 1);
+    const std::vector<std::string> messages = progress.Texts("AddMessage");
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "    " + path + "\n"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), path), messages.end());
 }
 
 } // namespace

@@ -80,6 +80,11 @@ Clip At(uint32_t position, uint32_t length = 48000, uint32_t rampUp = 0, uint32_
     return clip;
 }
 
+Clip Format(Clip clip, uint16_t formatCode) {
+    clip.formatCode = formatCode;
+    return clip;
+}
+
 Clip Named(Clip clip, const char* name, uint32_t mediaType = 1) {
     clip.name = name;
     clip.mediaType = mediaType;
@@ -102,6 +107,13 @@ const ChainCase kChains[] = {
     {"RampDownAtTimelineEnd", {At(0, 48000, 0, 2000)}, "N50000 X2000 F2000", ""},
     {"FadeInAfterGap", {At(5000, 48000, 2000)}, "F5000 X2000 C50000", ""},
     {"LeadFillerForFadeInAtStart", {At(0, 48000, 2000)}, "F2000 X2000 C50000", ""},
+    {"OverlapClosedToTheEnd", {At(0, 96000), At(47500, 24000)}, "N96000", "F47500 N24000 F24500"},
+    // A channel whose last clip has format code 5 ends with that clip: no closing filler on its
+    // overlap track.
+    {"SpecialEndLeavesOverlapShort",
+     {At(0, 96000), Format(At(47500, 24000), 5)},
+     "N96000",
+     "F47500 N24000"},
     {"StandInClip", {Named(At(0), "DummyFillerRemoveMe")}, "F48000", ""},
     {"ClipWithoutTapeMedia", {Named(At(0), "Still", 3)}, "F48000", ""},
 };

@@ -96,8 +96,8 @@ Flow BuildChannel(RunState& run, CWfOmfTrack& track) {
         run.mainTrack = nullptr;
     }
     if (specialEnd) {
-        // Such a channel ends with its last clip: the overlap track gets no closing filler, but
-        // its context is still finished so that what it holds reaches the file.
+        // Such a channel ends with its last clip: the overlap track gets no closing filler. Its
+        // context is ended all the same; none outlives its channel.
         if (run.overlapTrack != nullptr) {
             omfcSimpleTrackClose(run.overlapTrack);
             run.overlapTrack = nullptr;

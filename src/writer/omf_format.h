@@ -40,8 +40,11 @@ class COMFFormat : public IMediaFormat {
     void Notify() override {}
     void NotifyDefault() override {}
 
-    // The conversion run. Returns 1 (completed), 0 (aborted or stopped for lack of disk space)
-    // or a failure code.
+    // The conversion run. Returns 1 (completed), 0 (aborted by the user, stopped for lack of
+    // disk space, or stopped because sample data or a clip could not be written) or a failure
+    // code. Only a completed or aborted run leaves its OMF file behind (closed); any other run
+    // removes the file it created. An int thrown by a toolkit operation leaves the run the same
+    // way and reaches the caller.
     virtual int32_t Convert(const char* compositionName, const char* outputPath,
                             TrackGroupList* trackLists);
     virtual int Reserved() { return 0; }

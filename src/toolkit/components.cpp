@@ -8,7 +8,6 @@
 #include "toolkit/tk_model.h"
 
 using namespace omfx::tk;
-using omfx::StoreBE32;
 using omfx::StoreLE16;
 using omfx::StoreLE32;
 

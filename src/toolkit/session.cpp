@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/byte_order.h"
 #include "toolkit/omf_determinism.h"
 #include "toolkit/omf_test_hooks.h"
 #include "toolkit/omf_toolkit.h"
@@ -11,9 +10,6 @@
 #include "toolkit/tk_remove_file.h"
 
 using namespace omfx::tk;
-using omfx::StoreBE32;
-using omfx::StoreLE16;
-using omfx::StoreLE32;
 
 namespace {
 

@@ -31,13 +31,15 @@ void SetFirstTrackPhysicalNumber(omfHdl_t file, omfMobObj_t mob, omfUInt32 numbe
     }
 }
 
+// Referenced media: the descriptor carries the media length and says the samples are kept
+// outside this file, so importers follow the locators instead of looking for media data here.
 void MarkDescriptor(omfHdl_t file, omfMobObj_t fileMob, const uint32_t* length) {
     omfObject_t descriptor = nullptr;
     omfsReadObjRef(file, fileMob, kOmfPropMediaDesc, &descriptor);
     if (length != nullptr) {
         omfsWriteLength(file, descriptor, kOmfPropMediaLength, *length);
     }
-    omfsWriteBoolean(file, descriptor, kOmfPropIsOMFI, true);
+    omfsWriteBoolean(file, descriptor, kOmfPropIsOMFI, false);
     CMReleaseObject(descriptor);
 }
 

@@ -325,6 +325,8 @@ TEST_F(CompositionTest, MissingReferencedMediaGetsAPlaceholderThatIsRemoved) {
     }
     EXPECT_NE(std::find(paths.begin(), paths.end(), dir_.File("2a.3c.aif")), paths.end())
         << file->at("descriptor").dump();
+    // The samples stay outside the OMF file: importers must follow the locators.
+    EXPECT_FALSE(file->at("descriptor").value("isOMFI", true)) << file->at("descriptor").dump();
     // Without a reel the file mob's track is a nil reference of the master length.
     const nlohmann::json& track = *writer_test::SlotByTrackId(*file, 1);
     EXPECT_EQ(track.value("physicalTrack", -1), 1);

@@ -125,7 +125,7 @@ DWORD MapName(std::string name, std::string* path) {
             return ERROR_PATH_NOT_FOUND;
         name.erase(0, 2);
         if (name.empty())
-            name = "/";
+            name.assign(1, '/'); // "Z:" alone is the root
     }
     if (name.empty())
         return ERROR_PATH_NOT_FOUND;

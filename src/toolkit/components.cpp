@@ -33,6 +33,20 @@ uint32_t NewComponent(omfFile& f, Cls cls, uint32_t kind, int64_t length, omfErr
     return c;
 }
 
+uint32_t NewListComponent(omfFile& f, Cls cls, uint32_t kind, int64_t length, P list,
+                          omfErr_t* status) {
+    const uint32_t c = NewComponent(f, cls, kind, length, status);
+    if (c == kNone) {
+        return kNone;
+    }
+    uint32_t array = kNone;
+    if ((*status = StartArray(f, c, list, &array)) != OM_ERR_NONE) {
+        return kNone;
+    }
+    f.objects.At(c).aux = array;
+    return c;
+}
+
 omfErr_t MakeSourceClip(omfFile& f, uint32_t kind, int64_t length, const omfSourceRef_t& ref,
                         uint32_t* clip) {
     omfErr_t s = OM_ERR_NONE;
@@ -115,6 +129,31 @@ omfErr_t Begin(omfHdl_t file, omfDDefObj_t datakind, omfFile** f, uint32_t* kind
     return DataKindOf(**f, datakind, kind);
 }
 
+// Begin, then the pointer that receives the new object.
+omfErr_t BeginNew(omfHdl_t file, omfDDefObj_t datakind, const void* out, omfFile** f,
+                  uint32_t* kind) {
+    if (omfErr_t s = Begin(file, datakind, f, kind); s != OM_ERR_NONE) {
+        return s;
+    }
+    return out == nullptr ? OM_ERR_NULL_PARAM : OM_ERR_NONE;
+}
+
+// A source clip argument: IndexOf's checks, then OM_ERR_NOT_SOURCE_CLIP for any other class.
+omfErr_t SourceClipOf(omfFile& f, omfSegObj_t clip, uint32_t* c) {
+    if (omfErr_t s = IndexOf(f, clip, c); s != OM_ERR_NONE) {
+        return s;
+    }
+    return f.objects.At(*c).cls == Cls::SCLP ? OM_ERR_NONE : OM_ERR_NOT_SOURCE_CLIP;
+}
+
+omfErr_t SourceClipArg(omfHdl_t file, omfSegObj_t clip, omfFile** f, uint32_t* c) {
+    *f = FileOf(file);
+    if (*f == nullptr) {
+        return OM_ERR_BAD_FHDL;
+    }
+    return SourceClipOf(**f, clip, c);
+}
+
 // The bytes a value of `kind` is stored as. Numbers given in the host's memory order are written
 // in the file's little-endian order. A rational given by its numerator alone (4 bytes) is the
 // fixed-point value numerator / 2^29, stored as a full 8-byte rational.
@@ -173,33 +212,19 @@ template <typename Handle> omfErr_t Hand(omfFile& f, uint32_t object, Handle* ou
 omfErr_t omfiSequenceNew(omfHdl_t file, omfDDefObj_t datakind, omfSegObj_t* sequence) {
     omfFile* f = nullptr;
     uint32_t kind = kNone;
-    if (omfErr_t s = Begin(file, datakind, &f, &kind); s != OM_ERR_NONE) {
+    if (omfErr_t s = BeginNew(file, datakind, sequence, &f, &kind); s != OM_ERR_NONE) {
         return s;
-    }
-    if (sequence == nullptr) {
-        return OM_ERR_NULL_PARAM;
     }
     omfErr_t s = OM_ERR_NONE;
-    const uint32_t seq = NewComponent(*f, Cls::SEQU, kind, 0, &s);
-    if (seq == kNone) {
-        return s;
-    }
-    uint32_t array = kNone;
-    if ((s = StartArray(*f, seq, P::SequComponents, &array)) != OM_ERR_NONE) {
-        return s;
-    }
-    f->objects.At(seq).aux = array;
-    return Hand(*f, seq, sequence);
+    const uint32_t seq = NewListComponent(*f, Cls::SEQU, kind, 0, P::SequComponents, &s);
+    return seq == kNone ? s : Hand(*f, seq, sequence);
 }
 
 omfErr_t omfiSequenceAppendCpnt(omfHdl_t file, omfSegObj_t sequence, omfCpntObj_t component) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t seq = kNone;
     uint32_t c = kNone;
-    if (omfErr_t s = IndexOf(*f, sequence, Cls::SEQU, &seq); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, sequence, Cls::SEQU, &f, &seq); s != OM_ERR_NONE) {
         return s;
     }
     if (omfErr_t s = IndexOf(*f, component, Cls::CPNT, &c); s != OM_ERR_NONE) {
@@ -212,11 +237,8 @@ omfErr_t omfiFillerNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t length,
                        omfSegObj_t* filler) {
     omfFile* f = nullptr;
     uint32_t kind = kNone;
-    if (omfErr_t s = Begin(file, datakind, &f, &kind); s != OM_ERR_NONE) {
+    if (omfErr_t s = BeginNew(file, datakind, filler, &f, &kind); s != OM_ERR_NONE) {
         return s;
-    }
-    if (filler == nullptr) {
-        return OM_ERR_NULL_PARAM;
     }
     omfErr_t s = OM_ERR_NONE;
     const uint32_t c = NewComponent(*f, Cls::FILL, kind, length, &s);
@@ -227,11 +249,8 @@ omfErr_t omfiSourceClipNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t len
                            omfSourceRef_t sourceRef, omfSegObj_t* clip) {
     omfFile* f = nullptr;
     uint32_t kind = kNone;
-    if (omfErr_t s = Begin(file, datakind, &f, &kind); s != OM_ERR_NONE) {
+    if (omfErr_t s = BeginNew(file, datakind, clip, &f, &kind); s != OM_ERR_NONE) {
         return s;
-    }
-    if (clip == nullptr) {
-        return OM_ERR_NULL_PARAM;
     }
     uint32_t c = kNone;
     if (omfErr_t s = MakeSourceClip(*f, kind, length, sourceRef, &c); s != OM_ERR_NONE) {
@@ -242,18 +261,12 @@ omfErr_t omfiSourceClipNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t len
 
 omfErr_t omfiSourceClipGetInfo(omfHdl_t file, omfSegObj_t clip, omfDDefObj_t* datakind,
                                omfLength_t* length, omfSourceRef_t* sourceRef) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t c = kNone;
-    if (omfErr_t s = IndexOf(*f, clip, &c); s != OM_ERR_NONE) {
+    if (omfErr_t s = SourceClipArg(file, clip, &f, &c); s != OM_ERR_NONE) {
         return s;
     }
     const omfObject& o = f->objects.At(c);
-    if (o.cls != Cls::SCLP) {
-        return OM_ERR_NOT_SOURCE_CLIP;
-    }
     if (datakind != nullptr) {
         *datakind = o.kind != kNone ? f->objects.Handle(o.kind) : nullptr;
     }
@@ -268,15 +281,10 @@ omfErr_t omfiSourceClipGetInfo(omfHdl_t file, omfSegObj_t clip, omfDDefObj_t* da
 }
 
 omfBool omfiIsASourceClip(omfHdl_t file, omfObject_t obj, omfErr_t* status) {
-    omfFile* f = FileOf(file);
-    omfErr_t s = OM_ERR_NONE;
+    omfFile* f = nullptr;
     uint32_t c = kNone;
-    bool result = false;
-    if (f == nullptr) {
-        s = OM_ERR_BAD_FHDL;
-    } else if ((s = IndexOf(*f, obj, &c)) == OM_ERR_NONE) {
-        result = f->objects.At(c).cls == Cls::SCLP;
-    }
+    const omfErr_t s = Resolve(file, obj, &f, &c);
+    const bool result = s == OM_ERR_NONE && f->objects.At(c).cls == Cls::SCLP;
     if (status != nullptr) {
         *status = s;
     }
@@ -284,16 +292,10 @@ omfBool omfiIsASourceClip(omfHdl_t file, omfObject_t obj, omfErr_t* status) {
 }
 
 omfErr_t omfiSourceClipResolveRef(omfHdl_t file, omfSegObj_t clip, omfMobObj_t* mob) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t c = kNone;
-    if (omfErr_t s = IndexOf(*f, clip, &c); s != OM_ERR_NONE) {
+    if (omfErr_t s = SourceClipArg(file, clip, &f, &c); s != OM_ERR_NONE) {
         return s;
-    }
-    if (f->objects.At(c).cls != Cls::SCLP) {
-        return OM_ERR_NOT_SOURCE_CLIP;
     }
     if (mob == nullptr) {
         return OM_ERR_NULL_PARAM;
@@ -310,11 +312,8 @@ omfErr_t omfiScopeRefNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t lengt
                          omfUInt32 relScope, omfUInt32 relSlot, omfSegObj_t* scopeRef) {
     omfFile* f = nullptr;
     uint32_t kind = kNone;
-    if (omfErr_t s = Begin(file, datakind, &f, &kind); s != OM_ERR_NONE) {
+    if (omfErr_t s = BeginNew(file, datakind, scopeRef, &f, &kind); s != OM_ERR_NONE) {
         return s;
-    }
-    if (scopeRef == nullptr) {
-        return OM_ERR_NULL_PARAM;
     }
     omfErr_t s = OM_ERR_NONE;
     const uint32_t c = NewComponent(*f, Cls::SREF, kind, length, &s);
@@ -332,33 +331,19 @@ omfErr_t omfiNestedScopeNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t le
                             omfSegObj_t* scope) {
     omfFile* f = nullptr;
     uint32_t kind = kNone;
-    if (omfErr_t s = Begin(file, datakind, &f, &kind); s != OM_ERR_NONE) {
+    if (omfErr_t s = BeginNew(file, datakind, scope, &f, &kind); s != OM_ERR_NONE) {
         return s;
-    }
-    if (scope == nullptr) {
-        return OM_ERR_NULL_PARAM;
     }
     omfErr_t s = OM_ERR_NONE;
-    const uint32_t c = NewComponent(*f, Cls::NEST, kind, length, &s);
-    if (c == kNone) {
-        return s;
-    }
-    uint32_t array = kNone;
-    if ((s = StartArray(*f, c, P::NestSlots, &array)) != OM_ERR_NONE) {
-        return s;
-    }
-    f->objects.At(c).aux = array;
-    return Hand(*f, c, scope);
+    const uint32_t c = NewListComponent(*f, Cls::NEST, kind, length, P::NestSlots, &s);
+    return c == kNone ? s : Hand(*f, c, scope);
 }
 
 omfErr_t omfiNestedScopeAppendSlot(omfHdl_t file, omfSegObj_t scope, omfSegObj_t value) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t n = kNone;
     uint32_t v = kNone;
-    if (omfErr_t s = IndexOf(*f, scope, Cls::NEST, &n); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, scope, Cls::NEST, &f, &n); s != OM_ERR_NONE) {
         return s;
     }
     if (omfErr_t s = IndexOf(*f, value, Cls::SEGM, &v); s != OM_ERR_NONE) {
@@ -367,12 +352,7 @@ omfErr_t omfiNestedScopeAppendSlot(omfHdl_t file, omfSegObj_t scope, omfSegObj_t
     if (v == n) {
         return OM_ERR_INVALID_OBJ;
     }
-    const uint32_t array = f->objects.At(n).aux;
-    if (omfErr_t s = ArrayHasRoom(*f, array); s != OM_ERR_NONE) {
-        return s;
-    }
-    ArrayAppend(*f, array, v);
-    return OM_ERR_NONE;
+    return ArrayAdd(*f, f->objects.At(n).aux, v);
 }
 
 omfErr_t omfiEffectNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t length,
@@ -402,13 +382,10 @@ omfErr_t omfiEffectNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t length,
 
 omfErr_t omfiEffectAddNewSlot(omfHdl_t file, omfEffObj_t effect, omfArgIDType_t argID,
                               omfSegObj_t value, omfESlotObj_t* slot) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t e = kNone;
     uint32_t v = kNone;
-    if (omfErr_t s = IndexOf(*f, effect, Cls::EFFE, &e); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, effect, Cls::EFFE, &f, &e); s != OM_ERR_NONE) {
         return s;
     }
     if (omfErr_t s = IndexOf(*f, value, Cls::SEGM, &v); s != OM_ERR_NONE) {
@@ -446,12 +423,9 @@ omfErr_t omfiEffectAddNewSlot(omfHdl_t file, omfEffObj_t effect, omfArgIDType_t 
 }
 
 omfErr_t omfiEffectSetBypassOverride(omfHdl_t file, omfEffObj_t effect, omfArgIDType_t argID) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t e = kNone;
-    if (omfErr_t s = IndexOf(*f, effect, Cls::EFFE, &e); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, effect, Cls::EFFE, &f, &e); s != OM_ERR_NONE) {
         return s;
     }
     return SetU32(*f, e, P::EffeBypassOverride, T::ArgIDType, static_cast<uint32_t>(argID));
@@ -460,20 +434,14 @@ omfErr_t omfiEffectSetBypassOverride(omfHdl_t file, omfEffObj_t effect, omfArgID
 namespace {
 
 omfErr_t SetRendering(omfHdl_t file, omfEffObj_t effect, omfSegObj_t clip, P property) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t e = kNone;
     uint32_t c = kNone;
-    if (omfErr_t s = IndexOf(*f, effect, Cls::EFFE, &e); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, effect, Cls::EFFE, &f, &e); s != OM_ERR_NONE) {
         return s;
     }
-    if (omfErr_t s = IndexOf(*f, clip, &c); s != OM_ERR_NONE) {
+    if (omfErr_t s = SourceClipOf(*f, clip, &c); s != OM_ERR_NONE) {
         return s;
-    }
-    if (f->objects.At(c).cls != Cls::SCLP) {
-        return OM_ERR_NOT_SOURCE_CLIP;
     }
     return SetRef(*f, e, property, c);
 }
@@ -492,11 +460,8 @@ omfErr_t omfiConstValueNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t len
                            omfInt32 valueSize, const void* value, omfSegObj_t* constValue) {
     omfFile* f = nullptr;
     uint32_t kind = kNone;
-    if (omfErr_t s = Begin(file, datakind, &f, &kind); s != OM_ERR_NONE) {
+    if (omfErr_t s = BeginNew(file, datakind, constValue, &f, &kind); s != OM_ERR_NONE) {
         return s;
-    }
-    if (constValue == nullptr) {
-        return OM_ERR_NULL_PARAM;
     }
     std::vector<uint8_t> bytes;
     if (omfErr_t s = EncodeValue(*f, kind, valueSize, value, &bytes); s != OM_ERR_NONE) {
@@ -517,11 +482,8 @@ omfErr_t omfiVaryValueNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t leng
                           omfInterpKind_t interpolation, omfSegObj_t* varyValue) {
     omfFile* f = nullptr;
     uint32_t kind = kNone;
-    if (omfErr_t s = Begin(file, datakind, &f, &kind); s != OM_ERR_NONE) {
+    if (omfErr_t s = BeginNew(file, datakind, varyValue, &f, &kind); s != OM_ERR_NONE) {
         return s;
-    }
-    if (varyValue == nullptr) {
-        return OM_ERR_NULL_PARAM;
     }
     if (interpolation != kConstInterp && interpolation != kLinearInterp) {
         return OM_ERR_BAD_TYPE;
@@ -544,12 +506,9 @@ omfErr_t omfiVaryValueNew(omfHdl_t file, omfDDefObj_t datakind, omfLength_t leng
 omfErr_t omfiVaryValueAddPoint(omfHdl_t file, omfSegObj_t varyValue, omfRational_t time,
                                omfEditHint_t editHint, omfDDefObj_t datakind, omfInt32 valueSize,
                                const void* value) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t vv = kNone;
-    if (omfErr_t s = IndexOf(*f, varyValue, Cls::VVAL, &vv); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, varyValue, Cls::VVAL, &f, &vv); s != OM_ERR_NONE) {
         return s;
     }
     uint32_t kind = f->objects.At(vv).kind;

@@ -31,11 +31,7 @@ uint32_t DescriptorOf(const omfFile& f, uint32_t mob) {
 // Checks a file and a source mob whose descriptor is a file descriptor (AIFD or WAVD).
 omfErr_t FileMobArg(omfHdl_t file, omfMobObj_t fileMob, omfFile** f, uint32_t* mob,
                     uint32_t* descriptor) {
-    *f = FileOf(file);
-    if (*f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
-    if (omfErr_t s = IndexOf(**f, fileMob, Cls::SMOB, mob); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, fileMob, Cls::SMOB, f, mob); s != OM_ERR_NONE) {
         return s;
     }
     *descriptor = DescriptorOf(**f, *mob);
@@ -82,14 +78,8 @@ bool LooksLikeWindowsPath(const char* path) {
 omfErr_t AddClipTrack(omfFile& f, uint32_t mob, omfRational_t rate, uint32_t trackID, uint32_t kind,
                       int64_t length, const omfSourceRef_t& ref, const char* name, uint32_t* clip,
                       uint32_t* track) {
-    if (!ValidRate(rate)) {
-        return OM_ERR_BADRATE;
-    }
-    if (trackID == 0) {
-        return OM_ERR_NULL_PARAM;
-    }
-    if (FindTrack(f, mob, trackID) != kNone) {
-        return OM_ERR_DUPLICATE;
+    if (omfErr_t s = CheckNewTrack(f, mob, rate, trackID); s != OM_ERR_NONE) {
+        return s;
     }
     if (length < 0) {
         return OM_ERR_BAD_LENGTH;
@@ -193,14 +183,11 @@ omfErr_t FinishMedia(omfMedia& m) {
 omfErr_t omfmMobAddMasterTrack(omfHdl_t file, omfMobObj_t masterMob, omfDDefObj_t datakind,
                                omfTrackID_t masterTrackID, omfTrackID_t fileTrackID,
                                const char* trackName, omfMobObj_t fileMob) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t master = kNone;
     uint32_t source = kNone;
     uint32_t kind = kNone;
-    if (omfErr_t s = IndexOf(*f, masterMob, Cls::MMOB, &master); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, masterMob, Cls::MMOB, &f, &master); s != OM_ERR_NONE) {
         return s;
     }
     if (omfErr_t s = IndexOf(*f, fileMob, Cls::SMOB, &source); s != OM_ERR_NONE) {
@@ -240,14 +227,11 @@ omfErr_t omfmMobAddPhysSourceRef(omfHdl_t file, omfMobObj_t mob, omfRational_t e
                                  omfTrackID_t trackID, omfDDefObj_t datakind, omfMobObj_t sourceMob,
                                  omfPosition_t sourceOffset, omfTrackID_t sourceTrackID,
                                  omfLength_t length) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t m = kNone;
     uint32_t source = kNone;
     uint32_t kind = kNone;
-    if (omfErr_t s = IndexOf(*f, mob, Cls::MOBJ, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     if (omfErr_t s = IndexOf(*f, sourceMob, Cls::MOBJ, &source); s != OM_ERR_NONE) {
@@ -262,13 +246,10 @@ omfErr_t omfmMobAddPhysSourceRef(omfHdl_t file, omfMobObj_t mob, omfRational_t e
 
 omfErr_t omfmMobAddNilReference(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID,
                                 omfLength_t length, omfDDefObj_t datakind, omfRational_t editRate) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t m = kNone;
     uint32_t kind = kNone;
-    if (omfErr_t s = IndexOf(*f, mob, Cls::MOBJ, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     if (omfErr_t s = DataKindOf(*f, datakind, &kind); s != OM_ERR_NONE) {

@@ -117,16 +117,20 @@ uint32_t FindTrack(const omfFile& f, uint32_t mob, uint32_t trackID) {
     return it == f.trackByMobAndID.end() ? kNone : it->second;
 }
 
-omfErr_t AddTrack(omfFile& f, uint32_t mob, omfRational_t editRate, uint32_t segment,
-                  int64_t origin, uint32_t trackID, const char* name, uint32_t* track) {
+omfErr_t CheckNewTrack(const omfFile& f, uint32_t mob, omfRational_t editRate, uint32_t trackID) {
     if (!ValidRate(editRate)) {
         return OM_ERR_BADRATE;
     }
     if (trackID == 0) {
         return OM_ERR_NULL_PARAM;
     }
-    if (FindTrack(f, mob, trackID) != kNone) {
-        return OM_ERR_DUPLICATE;
+    return FindTrack(f, mob, trackID) != kNone ? OM_ERR_DUPLICATE : OM_ERR_NONE;
+}
+
+omfErr_t AddTrack(omfFile& f, uint32_t mob, omfRational_t editRate, uint32_t segment,
+                  int64_t origin, uint32_t trackID, const char* name, uint32_t* track) {
+    if (omfErr_t s = CheckNewTrack(f, mob, editRate, trackID); s != OM_ERR_NONE) {
+        return s;
     }
     const uint32_t slots = f.mobs[f.objects.At(mob).aux].slots;
     if (omfErr_t s = ArrayHasRoom(f, slots); s != OM_ERR_NONE) {
@@ -171,13 +175,19 @@ omfErr_t SetPhysicalTrack(omfFile& f, uint32_t track, uint32_t physical) {
 
 namespace {
 
-omfErr_t NewMobCall(omfHdl_t file, Cls cls, const char* name, bool primary, omfMobObj_t* mob) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
+// The file of a call and the pointer that receives what the call finds or makes.
+omfErr_t FileAndOut(omfHdl_t file, const void* out, omfFile** f) {
+    *f = FileOf(file);
+    if (*f == nullptr) {
         return OM_ERR_BAD_FHDL;
     }
-    if (mob == nullptr) {
-        return OM_ERR_NULL_PARAM;
+    return out == nullptr ? OM_ERR_NULL_PARAM : OM_ERR_NONE;
+}
+
+omfErr_t NewMobCall(omfHdl_t file, Cls cls, const char* name, bool primary, omfMobObj_t* mob) {
+    omfFile* f = nullptr;
+    if (omfErr_t s = FileAndOut(file, mob, &f); s != OM_ERR_NONE) {
+        return s;
     }
     uint32_t m = kNone;
     if (omfErr_t s = MakeMob(*f, cls, name, primary, kNone, &m); s != OM_ERR_NONE) {
@@ -187,22 +197,22 @@ omfErr_t NewMobCall(omfHdl_t file, Cls cls, const char* name, bool primary, omfM
     return OM_ERR_NONE;
 }
 
-// Checks a file and a mob handle.
-omfErr_t MobArg(omfHdl_t file, omfMobObj_t mob, omfFile** f, uint32_t* m) {
-    *f = FileOf(file);
-    if (*f == nullptr) {
-        return OM_ERR_BAD_FHDL;
+// A new source mob with a new media descriptor of class `descriptorClass`.
+omfErr_t NewSourceMob(omfFile& f, const char* name, Cls descriptorClass, omfRational_t sampleRate,
+                      omfMobObj_t* mob) {
+    if (f.headMobs != kNone && ArrayHasRoom(f, f.headMobs) != OM_ERR_NONE) {
+        return OM_ERR_TOO_MANY;
     }
-    return IndexOf(**f, mob, Cls::MOBJ, m);
-}
-
-// Checks a file and a track handle.
-omfErr_t TrackArg(omfHdl_t file, omfMSlotObj_t track, omfFile** f, uint32_t* t) {
-    *f = FileOf(file);
-    if (*f == nullptr) {
-        return OM_ERR_BAD_FHDL;
+    uint32_t d = kNone;
+    if (omfErr_t s = MakeDescriptor(f, descriptorClass, sampleRate, &d); s != OM_ERR_NONE) {
+        return s;
     }
-    return IndexOf(**f, track, Cls::MSLT, t);
+    uint32_t m = kNone;
+    if (omfErr_t s = MakeMob(f, Cls::SMOB, name, false, d, &m); s != OM_ERR_NONE) {
+        return s;
+    }
+    *mob = f.objects.Handle(m);
+    return OM_ERR_NONE;
 }
 
 } // namespace
@@ -217,11 +227,11 @@ omfErr_t omfmMasterMobNew(omfHdl_t file, const char* name, omfBool isPrimary, om
 
 omfErr_t omfmFileMobNew(omfHdl_t file, const char* name, omfRational_t editRate,
                         const char* codecID, omfMobObj_t* mob) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
+    omfFile* f = nullptr;
+    if (omfErr_t s = FileAndOut(file, mob, &f); s != OM_ERR_NONE) {
+        return s;
     }
-    if (mob == nullptr || codecID == nullptr) {
+    if (codecID == nullptr) {
         return OM_ERR_NULL_PARAM;
     }
     Cls descriptorClass = Cls::AIFD;
@@ -235,48 +245,21 @@ omfErr_t omfmFileMobNew(omfHdl_t file, const char* name, omfRational_t editRate,
     if (!ValidRate(editRate)) {
         return OM_ERR_BADRATE;
     }
-    if (f->headMobs != kNone && ArrayHasRoom(*f, f->headMobs) != OM_ERR_NONE) {
-        return OM_ERR_TOO_MANY;
-    }
-    uint32_t d = kNone;
-    if (omfErr_t s = MakeDescriptor(*f, descriptorClass, editRate, &d); s != OM_ERR_NONE) {
-        return s;
-    }
-    uint32_t m = kNone;
-    if (omfErr_t s = MakeMob(*f, Cls::SMOB, name, false, d, &m); s != OM_ERR_NONE) {
-        return s;
-    }
-    *mob = f->objects.Handle(m);
-    return OM_ERR_NONE;
+    return NewSourceMob(*f, name, descriptorClass, editRate, mob);
 }
 
 omfErr_t omfmTapeMobNew(omfHdl_t file, const char* name, omfMobObj_t* mob) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
-    if (mob == nullptr) {
-        return OM_ERR_NULL_PARAM;
-    }
-    if (f->headMobs != kNone && ArrayHasRoom(*f, f->headMobs) != OM_ERR_NONE) {
-        return OM_ERR_TOO_MANY;
-    }
-    uint32_t d = kNone;
-    if (omfErr_t s = MakeDescriptor(*f, Cls::MDTP, omfRational_t{0, 1}, &d); s != OM_ERR_NONE) {
+    omfFile* f = nullptr;
+    if (omfErr_t s = FileAndOut(file, mob, &f); s != OM_ERR_NONE) {
         return s;
     }
-    uint32_t m = kNone;
-    if (omfErr_t s = MakeMob(*f, Cls::SMOB, name, false, d, &m); s != OM_ERR_NONE) {
-        return s;
-    }
-    *mob = f->objects.Handle(m);
-    return OM_ERR_NONE;
+    return NewSourceMob(*f, name, Cls::MDTP, omfRational_t{0, 1}, mob);
 }
 
 omfErr_t omfiMobGetMobID(omfHdl_t file, omfMobObj_t mob, omfUID_t* mobID) {
     omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = MobArg(file, mob, &f, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     if (mobID == nullptr) {
@@ -290,7 +273,7 @@ omfErr_t omfiMobGetInfo(omfHdl_t file, omfMobObj_t mob, omfUID_t* mobID, omfInt3
                         char* name, omfTimeStamp_t* lastModified, omfTimeStamp_t* creationTime) {
     omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = MobArg(file, mob, &f, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     const MobRec& rec = f->mobs[f->objects.At(m).aux];
@@ -312,7 +295,7 @@ omfErr_t omfiMobGetInfo(omfHdl_t file, omfMobObj_t mob, omfUID_t* mobID, omfInt3
 omfErr_t omfiMobGetNumTracks(omfHdl_t file, omfMobObj_t mob, omfInt32* numTracks) {
     omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = MobArg(file, mob, &f, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     if (numTracks == nullptr) {
@@ -323,12 +306,9 @@ omfErr_t omfiMobGetNumTracks(omfHdl_t file, omfMobObj_t mob, omfInt32* numTracks
 }
 
 omfErr_t omfsFindSourceMobByID(omfHdl_t file, omfUID_t mobID, omfMobObj_t* mob) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
-    if (mob == nullptr) {
-        return OM_ERR_NULL_PARAM;
+    omfFile* f = nullptr;
+    if (omfErr_t s = FileAndOut(file, mob, &f); s != OM_ERR_NONE) {
+        return s;
     }
     const auto it = f->mobById.find(KeyOf(mobID));
     // Master mobs and source mobs can be the source of a clip; composition mobs are not found.
@@ -344,7 +324,7 @@ omfErr_t omfiMobAppendNewTrack(omfHdl_t file, omfMobObj_t mob, omfRational_t edi
                                const char* name, omfMSlotObj_t* track) {
     omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = MobArg(file, mob, &f, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     uint32_t seg = kNone;
@@ -366,7 +346,7 @@ omfErr_t FindTrackByTrackID(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID
                             omfMSlotObj_t* track) {
     omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = MobArg(file, mob, &f, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     if (track == nullptr) {
@@ -383,7 +363,7 @@ omfErr_t FindTrackByTrackID(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID
 omfErr_t omfiTrackSetPhysicalNum(omfHdl_t file, omfMSlotObj_t track, omfUInt32 physicalNum) {
     omfFile* f = nullptr;
     uint32_t t = kNone;
-    if (omfErr_t s = TrackArg(file, track, &f, &t); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, track, Cls::MSLT, &f, &t); s != OM_ERR_NONE) {
         return s;
     }
     return SetPhysicalTrack(*f, t, physicalNum);
@@ -394,7 +374,7 @@ omfErr_t omfiTrackGetInfo(omfHdl_t file, omfMobObj_t mob, omfMSlotObj_t track,
                           omfPosition_t* origin, omfTrackID_t* trackID, omfSegObj_t* segment) {
     omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = MobArg(file, mob, &f, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     uint32_t t = kNone;
@@ -427,7 +407,7 @@ omfErr_t omfiMobSlotGetInfo(omfHdl_t file, omfMSlotObj_t slot, omfRational_t* ed
                             omfSegObj_t* segment) {
     omfFile* f = nullptr;
     uint32_t t = kNone;
-    if (omfErr_t s = TrackArg(file, slot, &f, &t); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, slot, Cls::MSLT, &f, &t); s != OM_ERR_NONE) {
         return s;
     }
     const TrackRec& rec = f->tracks[f->objects.At(t).aux];
@@ -445,12 +425,9 @@ omfErr_t omfiMobSlotGetInfo(omfHdl_t file, omfMSlotObj_t slot, omfRational_t* ed
 // ---------------------------------------------------------------------------------------------
 
 omfErr_t omfiIteratorAlloc(omfHdl_t file, omfIterHdl_t* iter) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
-    if (iter == nullptr) {
-        return OM_ERR_NULL_PARAM;
+    omfFile* f = nullptr;
+    if (omfErr_t s = FileAndOut(file, iter, &f); s != OM_ERR_NONE) {
+        return s;
     }
     auto owned = std::unique_ptr<omfIterator>(new (std::nothrow) omfIterator{f, kNone, 0, false});
     if (!owned) {

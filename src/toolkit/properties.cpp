@@ -5,8 +5,10 @@
 // an effect's bypass override). A number that means nothing for the object's class is refused with
 // OM_ERR_BAD_PROP.
 #include <cstring>
+#include <span>
 
 #include "toolkit/omf_toolkit.h"
+#include "toolkit/tk_build.h"
 #include "toolkit/tk_model.h"
 
 using namespace omfx::tk;
@@ -26,12 +28,8 @@ struct Target {
 };
 
 // Checks the file and object of a property call.
-omfErr_t Resolve(omfHdl_t file, omfObject_t obj, Target* t) {
-    t->file = FileOf(file);
-    if (t->file == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
-    if (omfErr_t s = IndexOf(*t->file, obj, &t->object); s != OM_ERR_NONE) {
+omfErr_t TargetOf(omfHdl_t file, omfObject_t obj, Target* t) {
+    if (omfErr_t s = Resolve(file, obj, &t->file, &t->object); s != OM_ERR_NONE) {
         return s;
     }
     t->cls = t->file->objects.At(t->object).cls;
@@ -45,6 +43,47 @@ omfErr_t AttrArray(const Target& t, omfProperty_t prop, uint32_t* array) {
     }
     *array = t.file->objects.At(t.object).aux;
     return *array == kNone ? OM_ERR_INTERNAL : OM_ERR_NONE;
+}
+
+// The arguments of the attribute-list array calls: the list's array and the attribute to put in it.
+omfErr_t AttrArrayArgs(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v, Target* t,
+                       uint32_t* array, uint32_t* item) {
+    if (omfErr_t s = TargetOf(file, obj, t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (omfErr_t s = AttrArray(*t, prop, array); s != OM_ERR_NONE) {
+        return s;
+    }
+    return IndexOf(*t->file, v, Cls::ATTB, item);
+}
+
+// On objects of class `cls` or a class derived from it, property number `prop` names `property`.
+struct Named {
+    Cls cls;
+    omfProperty_t prop;
+    P property;
+};
+
+// The course every call that writes one value takes: the file and object are checked, then
+// `valueStatus` (the caller's check of the value) is returned if it is an error, then `prop` is
+// looked up in `table` for the object's class (OM_ERR_BAD_PROP when it names nothing there);
+// `set(file, object, property)` writes the value.
+template <typename Set>
+omfErr_t WriteNamed(omfHdl_t file, omfObject_t obj, omfProperty_t prop,
+                    std::span<const Named> table, omfErr_t valueStatus, Set set) {
+    Target t;
+    if (omfErr_t s = TargetOf(file, obj, &t); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (valueStatus != OM_ERR_NONE) {
+        return valueStatus;
+    }
+    for (const Named& n : table) {
+        if (n.prop == prop && IsA(t.cls, n.cls)) {
+            return set(*t.file, t.object, n.property);
+        }
+    }
+    return OM_ERR_BAD_PROP;
 }
 
 } // namespace
@@ -79,39 +118,27 @@ omfErr_t omfsObjectNew(omfHdl_t file, omfClassIDPtr_t classID, omfObject_t* obj)
 
 omfErr_t omfsWriteAttrKind(omfHdl_t file, omfObject_t obj, omfProperty_t prop,
                            omfAttributeKind_t v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    if (t.cls != Cls::ATTB || prop != kOmfPropAttbKind) {
-        return OM_ERR_BAD_PROP;
-    }
-    if (v < kOMFNullAttribute || v > kOMFObjectAttribute) {
-        return OM_ERR_BAD_TYPE;
-    }
-    return SetU16(*t.file, t.object, P::AttbKind, T::AttrKind, static_cast<uint16_t>(v));
+    static constexpr Named kNames[] = {{Cls::ATTB, kOmfPropAttbKind, P::AttbKind}};
+    return WriteNamed(file, obj, prop, kNames, OM_ERR_NONE, [v](omfFile& f, uint32_t o, P p) {
+        if (v < kOMFNullAttribute || v > kOMFObjectAttribute) {
+            return OM_ERR_BAD_TYPE;
+        }
+        return SetU16(f, o, p, T::AttrKind, static_cast<uint16_t>(v));
+    });
 }
 
 omfErr_t omfsWriteString(omfHdl_t file, omfObject_t obj, omfProperty_t prop, const char* v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    if (v == nullptr) {
-        return OM_ERR_NULL_PARAM;
-    }
-    if (t.cls == Cls::ATTB && prop == kOmfPropAttbName) {
-        return SetString(*t.file, t.object, P::AttbName, T::String, v);
-    }
-    if (t.cls == Cls::ATTB && prop == kOmfPropAttbString) {
-        return SetString(*t.file, t.object, P::AttbStringAttribute, T::String, v);
-    }
-    return OM_ERR_BAD_PROP;
+    static constexpr Named kNames[] = {{Cls::ATTB, kOmfPropAttbName, P::AttbName},
+                                       {Cls::ATTB, kOmfPropAttbString, P::AttbStringAttribute}};
+    const omfErr_t valueStatus = v == nullptr ? OM_ERR_NULL_PARAM : OM_ERR_NONE;
+    return WriteNamed(file, obj, prop, kNames, valueStatus, [v](omfFile& f, uint32_t o, P p) {
+        return SetString(f, o, p, T::String, v);
+    });
 }
 
 omfErr_t omfsWriteObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v) {
     Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+    if (omfErr_t s = TargetOf(file, obj, &t); s != OM_ERR_NONE) {
         return s;
     }
     omfFile& f = *t.file;
@@ -151,7 +178,7 @@ omfErr_t omfsWriteObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omf
 
 omfErr_t omfsReadObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t* v) {
     Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+    if (omfErr_t s = TargetOf(file, obj, &t); s != OM_ERR_NONE) {
         return s;
     }
     if (v == nullptr) {
@@ -178,36 +205,20 @@ omfErr_t omfsReadObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfO
 
 omfErr_t omfsAppendObjRefArray(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v) {
     Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
     uint32_t array = kNone;
-    if (omfErr_t s = AttrArray(t, prop, &array); s != OM_ERR_NONE) {
-        return s;
-    }
     uint32_t item = kNone;
-    if (omfErr_t s = IndexOf(*t.file, v, Cls::ATTB, &item); s != OM_ERR_NONE) {
+    if (omfErr_t s = AttrArrayArgs(file, obj, prop, v, &t, &array, &item); s != OM_ERR_NONE) {
         return s;
     }
-    if (omfErr_t s = ArrayHasRoom(*t.file, array); s != OM_ERR_NONE) {
-        return s;
-    }
-    ArrayAppend(*t.file, array, item);
-    return OM_ERR_NONE;
+    return ArrayAdd(*t.file, array, item);
 }
 
 omfErr_t omfsPutNthObjRefArray(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v,
                                omfInt32 index) {
     Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
     uint32_t array = kNone;
-    if (omfErr_t s = AttrArray(t, prop, &array); s != OM_ERR_NONE) {
-        return s;
-    }
     uint32_t item = kNone;
-    if (omfErr_t s = IndexOf(*t.file, v, Cls::ATTB, &item); s != OM_ERR_NONE) {
+    if (omfErr_t s = AttrArrayArgs(file, obj, prop, v, &t, &array, &item); s != OM_ERR_NONE) {
         return s;
     }
     ArrayRec& a = t.file->arrays[array];
@@ -215,20 +226,16 @@ omfErr_t omfsPutNthObjRefArray(omfHdl_t file, omfObject_t obj, omfProperty_t pro
         return OM_ERR_BADINDEX;
     }
     if (static_cast<size_t>(index) == a.items.size() + 1) {
-        if (omfErr_t s = ArrayHasRoom(*t.file, array); s != OM_ERR_NONE) {
-            return s;
-        }
-        ArrayAppend(*t.file, array, item);
-    } else {
-        a.items[static_cast<size_t>(index) - 1] = item;
-        a.dirty = true;
+        return ArrayAdd(*t.file, array, item);
     }
+    a.items[static_cast<size_t>(index) - 1] = item;
+    a.dirty = true;
     return OM_ERR_NONE;
 }
 
 omfErr_t omfsAppendAttribute(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t attb) {
     Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
+    if (omfErr_t s = TargetOf(file, obj, &t); s != OM_ERR_NONE) {
         return s;
     }
     omfFile& f = *t.file;
@@ -261,118 +268,71 @@ omfErr_t omfsAppendAttribute(omfHdl_t file, omfObject_t obj, omfProperty_t prop,
         }
         f.userAttributes.emplace(t.object, list);
     }
-    const uint32_t array = f.objects.At(list).aux;
-    if (omfErr_t s = ArrayHasRoom(f, array); s != OM_ERR_NONE) {
-        return s;
-    }
-    ArrayAppend(f, array, item);
-    return OM_ERR_NONE;
+    return ArrayAdd(f, f.objects.At(list).aux, item);
 }
 
 omfErr_t omfsWriteUInt16(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfUInt16 v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    if (t.cls == Cls::TCCP && prop == kOmfPropTcFPS) {
-        return SetU16(*t.file, t.object, P::TccpFPS, T::UInt16, v);
-    }
-    return OM_ERR_BAD_PROP;
+    static constexpr Named kNames[] = {{Cls::TCCP, kOmfPropTcFPS, P::TccpFPS}};
+    return WriteNamed(file, obj, prop, kNames, OM_ERR_NONE,
+                      [v](omfFile& f, uint32_t o, P p) { return SetU16(f, o, p, T::UInt16, v); });
 }
 
 omfErr_t omfsWriteInt32(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfInt32 v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    if (t.cls == Cls::ATTB && prop == kOmfPropAttbInt) {
-        return SetU32(*t.file, t.object, P::AttbIntAttribute, T::Int32, static_cast<uint32_t>(v));
-    }
-    if (IsA(t.cls, Cls::CPNT) && prop == kOmfPropLength32) {
-        // The 32-bit length of revision 1 files is the component length of OMF 2.
-        return omfsWriteLength(file, obj, kOmfPropLength, v);
-    }
-    return OM_ERR_BAD_PROP;
+    static constexpr Named kNames[] = {{Cls::ATTB, kOmfPropAttbInt, P::AttbIntAttribute},
+                                       {Cls::CPNT, kOmfPropLength32, P::CpntLength}};
+    return WriteNamed(file, obj, prop, kNames, OM_ERR_NONE, [&](omfFile& f, uint32_t o, P p) {
+        if (p == P::CpntLength) {
+            // The 32-bit length of revision 1 files is the component length of OMF 2.
+            return omfsWriteLength(file, obj, kOmfPropLength, v);
+        }
+        return SetU32(f, o, p, T::Int32, static_cast<uint32_t>(v));
+    });
 }
 
 omfErr_t omfsWriteBoolean(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfBool v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    if (t.cls == Cls::TCCP && prop == kOmfPropTcDrop) {
-        return SetBool(*t.file, t.object, P::TccpDrop, v);
-    }
-    if (IsA(t.cls, Cls::MDFL) && prop == kOmfPropIsOMFI) {
-        return SetBool(*t.file, t.object, P::MdflIsOMFI, v);
-    }
-    return OM_ERR_BAD_PROP;
+    static constexpr Named kNames[] = {{Cls::TCCP, kOmfPropTcDrop, P::TccpDrop},
+                                       {Cls::MDFL, kOmfPropIsOMFI, P::MdflIsOMFI}};
+    return WriteNamed(file, obj, prop, kNames, OM_ERR_NONE,
+                      [v](omfFile& f, uint32_t o, P p) { return SetBool(f, o, p, v); });
 }
 
 omfErr_t omfsWritePosition(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfPosition_t v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    if (t.cls == Cls::TCCP && prop == kOmfPropTcStart) {
-        return SetPosition(*t.file, t.object, P::TccpStart, v);
-    }
-    return OM_ERR_BAD_PROP;
+    static constexpr Named kNames[] = {{Cls::TCCP, kOmfPropTcStart, P::TccpStart}};
+    return WriteNamed(file, obj, prop, kNames, OM_ERR_NONE,
+                      [v](omfFile& f, uint32_t o, P p) { return SetPosition(f, o, p, v); });
 }
 
 omfErr_t omfsWriteLength(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfLength_t v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    omfFile& f = *t.file;
-    if (v < 0) {
-        return OM_ERR_BAD_LENGTH;
-    }
-    if (IsA(t.cls, Cls::CPNT) && prop == kOmfPropLength) {
-        if (omfErr_t s = SetLength(f, t.object, P::CpntLength, v); s != OM_ERR_NONE) {
+    static constexpr Named kNames[] = {{Cls::CPNT, kOmfPropLength, P::CpntLength},
+                                       {Cls::MDFL, kOmfPropMediaLength, P::MdflLength}};
+    const omfErr_t valueStatus = v < 0 ? OM_ERR_BAD_LENGTH : OM_ERR_NONE;
+    return WriteNamed(file, obj, prop, kNames, valueStatus, [v](omfFile& f, uint32_t o, P p) {
+        if (p == P::CpntLength) {
+            return UpdateLength(f, o, v);
+        }
+        if (omfErr_t s = SetLength(f, o, p, v); s != OM_ERR_NONE) {
             return s;
         }
-        f.objects.At(t.object).length = v;
+        f.descriptors[f.objects.At(o).aux].length = v;
         return OM_ERR_NONE;
-    }
-    if (IsA(t.cls, Cls::MDFL) && prop == kOmfPropMediaLength) {
-        if (omfErr_t s = SetLength(f, t.object, P::MdflLength, v); s != OM_ERR_NONE) {
-            return s;
-        }
-        f.descriptors[f.objects.At(t.object).aux].length = v;
-        return OM_ERR_NONE;
-    }
-    return OM_ERR_BAD_PROP;
+    });
 }
 
 omfErr_t omfsWriteArgIDType(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfArgIDType_t v) {
-    Target t;
-    if (omfErr_t s = Resolve(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    if (prop != kOmfPropArgID) {
-        return OM_ERR_BAD_PROP;
-    }
-    omfFile& f = *t.file;
-    const auto value = static_cast<uint32_t>(v);
-    switch (t.cls) {
-    case Cls::ESLT:
-        return SetU32(f, t.object, P::EsltArgID, T::ArgIDType, value);
-    case Cls::EDEF:
-        return SetU32(f, t.object, P::EdefBypass, T::ArgIDType, value);
-    case Cls::EFFE:
-        return SetU32(f, t.object, P::EffeBypassOverride, T::ArgIDType, value);
-    case Cls::TRAN: {
-        // A transition has no argument of its own: the value is the bypass override of the
-        // effect the transition performs.
-        const uint32_t effect = f.objects.At(t.object).aux;
-        if (effect == kNone) {
-            return OM_ERR_BAD_PROP;
+    static constexpr Named kNames[] = {{Cls::ESLT, kOmfPropArgID, P::EsltArgID},
+                                       {Cls::EDEF, kOmfPropArgID, P::EdefBypass},
+                                       {Cls::EFFE, kOmfPropArgID, P::EffeBypassOverride},
+                                       {Cls::TRAN, kOmfPropArgID, P::EffeBypassOverride}};
+    return WriteNamed(file, obj, prop, kNames, OM_ERR_NONE, [v](omfFile& f, uint32_t o, P p) {
+        uint32_t target = o;
+        if (f.objects.At(o).cls == Cls::TRAN) {
+            // A transition has no argument of its own: the value is the bypass override of the
+            // effect the transition performs.
+            target = f.objects.At(o).aux;
+            if (target == kNone) {
+                return OM_ERR_BAD_PROP;
+            }
         }
-        return SetU32(f, effect, P::EffeBypassOverride, T::ArgIDType, value);
-    }
-    default:
-        return OM_ERR_BAD_PROP;
-    }
+        return SetU32(f, target, p, T::ArgIDType, static_cast<uint32_t>(v));
+    });
 }

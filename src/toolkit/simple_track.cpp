@@ -35,12 +35,9 @@ omfErr_t NewContext(omfFile& f, uint32_t mob, uint32_t track, uint32_t sequence,
 omfErr_t omfcSimpleTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID, const char* name,
                             omfRational_t editRate, const char* datakindName,
                             omfTrackHdl_t* track) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = IndexOf(*f, mob, Cls::MOBJ, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     if (track == nullptr || datakindName == nullptr) {
@@ -51,25 +48,14 @@ omfErr_t omfcSimpleTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID
         return OM_ERR_INVALID_DATAKIND;
     }
     const uint32_t kind = kindIt->second;
-    if (!ValidRate(editRate)) {
-        return OM_ERR_BADRATE;
-    }
-    if (trackID == 0) {
-        return OM_ERR_NULL_PARAM;
-    }
-    if (FindTrack(*f, m, trackID) != kNone) {
-        return OM_ERR_DUPLICATE;
+    if (omfErr_t s = CheckNewTrack(*f, m, editRate, trackID); s != OM_ERR_NONE) {
+        return s;
     }
     omfErr_t s = OM_ERR_NONE;
-    const uint32_t seq = NewComponent(*f, Cls::SEQU, kind, 0, &s);
+    const uint32_t seq = NewListComponent(*f, Cls::SEQU, kind, 0, P::SequComponents, &s);
     if (seq == kNone) {
         return s;
     }
-    uint32_t array = kNone;
-    if ((s = StartArray(*f, seq, P::SequComponents, &array)) != OM_ERR_NONE) {
-        return s;
-    }
-    f->objects.At(seq).aux = array;
     uint32_t t = kNone;
     if ((s = AddTrack(*f, m, editRate, seq, 0, trackID, name, &t)) != OM_ERR_NONE) {
         return s;
@@ -80,12 +66,9 @@ omfErr_t omfcSimpleTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID
 omfErr_t omfcSimpleTimecodeTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t trackID,
                                     const char* name, omfRational_t editRate, omfLength_t length,
                                     omfTimecode_t timecode, omfTrackHdl_t* track) {
-    omfFile* f = FileOf(file);
-    if (f == nullptr) {
-        return OM_ERR_BAD_FHDL;
-    }
+    omfFile* f = nullptr;
     uint32_t m = kNone;
-    if (omfErr_t s = IndexOf(*f, mob, Cls::MOBJ, &m); s != OM_ERR_NONE) {
+    if (omfErr_t s = Resolve(file, mob, Cls::MOBJ, &f, &m); s != OM_ERR_NONE) {
         return s;
     }
     if (track == nullptr) {
@@ -100,11 +83,8 @@ omfErr_t omfcSimpleTimecodeTrackNew(omfHdl_t file, omfMobObj_t mob, omfTrackID_t
     if (timecode.fps == 0 || timecode.startFrame < 0) {
         return OM_ERR_TIMECODE;
     }
-    if (trackID == 0) {
-        return OM_ERR_NULL_PARAM;
-    }
-    if (FindTrack(*f, m, trackID) != kNone) {
-        return OM_ERR_DUPLICATE;
+    if (omfErr_t s = CheckNewTrack(*f, m, editRate, trackID); s != OM_ERR_NONE) {
+        return s;
     }
     // The timecode is the track's segment itself, as in the reference toolkit's compositions.
     omfErr_t s = OM_ERR_NONE;

@@ -105,6 +105,23 @@ omfErr_t DataKindOf(omfFile& file, const omfObject* handle, uint32_t* index) {
     return OM_ERR_NONE;
 }
 
+omfErr_t Resolve(omfHdl_t handle, const omfObject* object, omfFile** file, uint32_t* index) {
+    *file = FileOf(handle);
+    if (*file == nullptr) {
+        return OM_ERR_BAD_FHDL;
+    }
+    return IndexOf(**file, object, index);
+}
+
+omfErr_t Resolve(omfHdl_t handle, const omfObject* object, Cls base, omfFile** file,
+                 uint32_t* index) {
+    *file = FileOf(handle);
+    if (*file == nullptr) {
+        return OM_ERR_BAD_FHDL;
+    }
+    return IndexOf(**file, object, base, index);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing values
 // ---------------------------------------------------------------------------------------------
@@ -296,6 +313,14 @@ void ArrayAppend(omfFile& file, uint32_t array, uint32_t item) {
     ArrayRec& a = file.arrays[array];
     a.items.push_back(item);
     a.dirty = true;
+}
+
+omfErr_t ArrayAdd(omfFile& file, uint32_t array, uint32_t item) {
+    if (omfErr_t s = ArrayHasRoom(file, array); s != OM_ERR_NONE) {
+        return s;
+    }
+    ArrayAppend(file, array, item);
+    return OM_ERR_NONE;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -233,6 +233,11 @@ omfErr_t IndexOf(omfFile& file, const omfObject* handle, uint32_t* index);
 omfErr_t IndexOf(omfFile& file, const omfObject* handle, Cls base, uint32_t* index);
 // A data kind argument: a DDEF of the file (else OM_ERR_INVALID_DATAKIND).
 omfErr_t DataKindOf(omfFile& file, const omfObject* handle, uint32_t* index);
+// The first arguments of most calls: the open file behind `handle` (else OM_ERR_BAD_FHDL) in *file,
+// and the index of `object` in it, checked as IndexOf checks it.
+omfErr_t Resolve(omfHdl_t handle, const omfObject* object, omfFile** file, uint32_t* index);
+omfErr_t Resolve(omfHdl_t handle, const omfObject* object, Cls base, omfFile** file,
+                 uint32_t* index);
 
 // ---- writing through to the container ----
 omfErr_t FromBento(bento::Status status);
@@ -259,6 +264,8 @@ omfErr_t StartArray(omfFile& file, uint32_t owner, P p, uint32_t* array);
 // Room for one more member (OM_ERR_TOO_MANY when full).
 omfErr_t ArrayHasRoom(const omfFile& file, uint32_t array);
 void ArrayAppend(omfFile& file, uint32_t array, uint32_t item);
+// ArrayHasRoom, then ArrayAppend.
+omfErr_t ArrayAdd(omfFile& file, uint32_t array, uint32_t item);
 
 // Copies `text` into buf[0..size), always terminated when size > 0.
 void CopyBounded(const char* text, char* buf, size_t size);

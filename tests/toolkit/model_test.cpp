@@ -382,6 +382,41 @@ TEST_F(ToolkitModel, PropertyNumbersMeanWhatTheObjectsClassMakesOfThem) {
     EXPECT_EQ(read->ObjectsOfClass("FILL").at(0).GetInt("OMFI:CPNT:Length"), 77);
 }
 
+TEST_F(ToolkitModel, PropertyWritesCheckHandlesThenTheValueThenTheNumber) {
+    omfObject_t attb = nullptr;
+    ASSERT_EQ(omfsObjectNew(file_, "ATTB", &attb), OM_ERR_NONE);
+    omfObject_t tccp = nullptr;
+    ASSERT_EQ(omfsObjectNew(file_, "TCCP", &tccp), OM_ERR_NONE);
+    const auto badKind = static_cast<omfAttributeKind_t>(9);
+    struct Case {
+        const char* what;
+        omfErr_t status;
+        omfErr_t expected;
+    };
+    const Case cases[] = {
+        {"no file", omfsWriteString(nullptr, attb, kOmfPropAttbName, "x"), OM_ERR_BAD_FHDL},
+        {"no object", omfsWriteUInt16(file_, nullptr, kOmfPropTcFPS, 25), OM_ERR_NULLOBJECT},
+        {"null text, wrong number", omfsWriteString(file_, tccp, kOmfPropAttbName, nullptr),
+         OM_ERR_NULL_PARAM},
+        {"negative length, wrong number", omfsWriteLength(file_, attb, kOmfPropLength, -1),
+         OM_ERR_BAD_LENGTH},
+        {"bad kind, wrong number", omfsWriteAttrKind(file_, tccp, kOmfPropAttbKind, badKind),
+         OM_ERR_BAD_PROP},
+        {"number of another write", omfsWritePosition(file_, tccp, kOmfPropTcFPS, 1),
+         OM_ERR_BAD_PROP},
+        {"frame rate", omfsWriteUInt16(file_, tccp, kOmfPropTcFPS, 25), OM_ERR_NONE},
+        {"drop frame", omfsWriteBoolean(file_, tccp, kOmfPropTcDrop, true), OM_ERR_NONE},
+        {"start", omfsWritePosition(file_, tccp, kOmfPropTcStart, 90000), OM_ERR_NONE},
+        {"integer value", omfsWriteInt32(file_, attb, kOmfPropAttbInt, -3), OM_ERR_NONE},
+        {"string value", omfsWriteString(file_, attb, kOmfPropAttbString, "v"), OM_ERR_NONE},
+        {"kind", omfsWriteAttrKind(file_, attb, kOmfPropAttbKind, kOMFIntegerAttribute),
+         OM_ERR_NONE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.status, c.expected) << c.what;
+    }
+}
+
 TEST_F(ToolkitModel, MasterTrackOfAFileMobWithoutTracksGetsANilTrack) {
     omfMobObj_t master = nullptr;
     omfMobObj_t fileMob = nullptr;

@@ -137,43 +137,30 @@ omfErr_t omfsWriteString(omfHdl_t file, omfObject_t obj, omfProperty_t prop, con
 }
 
 omfErr_t omfsWriteObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t v) {
-    Target t;
-    if (omfErr_t s = TargetOf(file, obj, &t); s != OM_ERR_NONE) {
-        return s;
-    }
-    omfFile& f = *t.file;
-    uint32_t target = kNone;
-    if (t.cls == Cls::ATTB && prop == kOmfPropAttbObject) {
-        if (omfErr_t s = IndexOf(f, v, &target); s != OM_ERR_NONE) {
+    static constexpr Named kNames[] = {{Cls::ATTB, kOmfPropAttbObject, P::AttbObjAttribute},
+                                       {Cls::CPNT, kOmfPropDataKind, P::CpntDataKind},
+                                       {Cls::SMOB, kOmfPropMediaDesc, P::SmobMediaDescription}};
+    return WriteNamed(file, obj, prop, kNames, OM_ERR_NONE, [v](omfFile& f, uint32_t o, P p) {
+        uint32_t target = kNone;
+        omfErr_t s = p == P::CpntDataKind           ? DataKindOf(f, v, &target)
+                     : p == P::SmobMediaDescription ? IndexOf(f, v, Cls::MDES, &target)
+                                                    : IndexOf(f, v, &target);
+        if (s == OM_ERR_NONE) {
+            s = SetRef(f, o, p, target);
+        }
+        if (s != OM_ERR_NONE) {
             return s;
         }
-        if (omfErr_t s = SetRef(f, t.object, P::AttbObjAttribute, target); s != OM_ERR_NONE) {
-            return s;
+        // The model keeps the reference for omfsReadObjRef and the calls that follow it.
+        if (p == P::CpntDataKind) {
+            f.objects.At(o).kind = target;
+        } else if (p == P::SmobMediaDescription) {
+            f.mobs[f.objects.At(o).aux].descriptor = target;
+        } else {
+            f.objects.At(o).aux = target;
         }
-        f.objects.At(t.object).aux = target;
         return OM_ERR_NONE;
-    }
-    if (IsA(t.cls, Cls::CPNT) && prop == kOmfPropDataKind) {
-        if (omfErr_t s = DataKindOf(f, v, &target); s != OM_ERR_NONE) {
-            return s;
-        }
-        if (omfErr_t s = SetRef(f, t.object, P::CpntDataKind, target); s != OM_ERR_NONE) {
-            return s;
-        }
-        f.objects.At(t.object).kind = target;
-        return OM_ERR_NONE;
-    }
-    if (t.cls == Cls::SMOB && prop == kOmfPropMediaDesc) {
-        if (omfErr_t s = IndexOf(f, v, Cls::MDES, &target); s != OM_ERR_NONE) {
-            return s;
-        }
-        if (omfErr_t s = SetRef(f, t.object, P::SmobMediaDescription, target); s != OM_ERR_NONE) {
-            return s;
-        }
-        f.mobs[f.objects.At(t.object).aux].descriptor = target;
-        return OM_ERR_NONE;
-    }
-    return OM_ERR_BAD_PROP;
+    });
 }
 
 omfErr_t omfsReadObjRef(omfHdl_t file, omfObject_t obj, omfProperty_t prop, omfObject_t* v) {

@@ -3,6 +3,7 @@
 // running end in any other way.
 #include <string>
 
+#include "audio/diag_log.h"
 #include "effects/dissolve.h"
 #include "effects/effect_text.h"
 #include "timeline/gain_rational.h"
@@ -111,8 +112,23 @@ Flow PlaceInline(RunState& run) {
     return Flow::Go();
 }
 
+// A clip that starts before the overlap track's running end would need a third track. Rather than
+// a filler of negative length (which wraps to about four billion samples and ruins the track), it
+// is placed at the running end, and the user and the log are told.
+void PlaceAtOverlapEnd(RunState& run) {
+    ClipValues& clip = run.clip;
+    const uint32_t late = run.overlapPosition - clip.visibleStart;
+    const std::string clipName = FieldText(run.Record().clipName);
+    const std::string line = "Clip \"" + clipName + "\" overlaps two other clips on track \"" +
+                             FieldText(run.channel->name) + "\"; it was placed " +
+                             std::to_string(late) + " samples late.";
+    WriteLogf("%s\n", line.c_str());
+    AddLine(run.progress, line.c_str(), 0);
+    clip.visibleStart = run.overlapPosition;
+}
+
 Flow PlaceOverlapping(RunState& run) {
-    const ClipValues& clip = run.clip;
+    ClipValues& clip = run.clip;
     if (run.overlapTrack == nullptr) {
         const std::string name = std::string(run.channel->name) + "_Overlap";
         omfcSimpleTrackNew(run.File(), run.compositionMob, run.nextTrackID, name.c_str(),
@@ -128,6 +144,9 @@ Flow PlaceOverlapping(RunState& run) {
         return Flow::Early(broken);
     }
     omfTrackHdl_t overlap = run.overlapTrack;
+    if (clip.visibleStart < run.overlapPosition) {
+        PlaceAtOverlapEnd(run);
+    }
     omfSegObj_t filler = nullptr;
     omfiFillerNew(overlap->file, overlap->datakind,
                   clip.visibleStart - run.overlapPosition + run.overlapPendingRampDown, &filler);

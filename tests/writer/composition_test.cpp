@@ -108,6 +108,12 @@ const ChainCase kChains[] = {
     {"FadeInAfterGap", {At(5000, 48000, 2000)}, "F5000 X2000 C50000", ""},
     {"LeadFillerForFadeInAtStart", {At(0, 48000, 2000)}, "F2000 X2000 C50000", ""},
     {"OverlapClosedToTheEnd", {At(0, 96000), At(47500, 24000)}, "N96000", "F47500 N24000 F24500"},
+    // A third clip over both tracks would need a filler of negative length on the overlap track;
+    // it is placed at the overlap track's running end instead.
+    {"ThirdOverlapPlacedAtOverlapEnd",
+     {At(0, 96000), At(10000, 48000), At(20000, 24000)},
+     "N96000",
+     "F10000 N48000 F0 N24000 F14000"},
     // A channel whose last clip has format code 5 ends with that clip: no closing filler on its
     // overlap track.
     {"SpecialEndLeavesOverlapShort",

@@ -22,6 +22,8 @@ struct ReadableCase {
     size_t problems; // irregularities the file really has
 };
 
+void PrintTo(const ReadableCase& c, std::ostream* os) { *os << c.file; }
+
 // Mob and media counts as the header lists them; problems as the files carry them (DelMob.omf
 // keeps three media objects whose mobs were deleted, PrivR2x.omf has no mob list).
 const ReadableCase kReadable[] = {

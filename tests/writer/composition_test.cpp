@@ -71,6 +71,9 @@ struct ChainCase {
     std::string overlap; // "" when the channel has no overlap track
 };
 
+// ctest lists each case by its name, not by its bytes.
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
 Clip At(uint32_t position, uint32_t length = 48000, uint32_t rampUp = 0, uint32_t rampDown = 0) {
     Clip clip;
     clip.position = position;

@@ -185,6 +185,8 @@ struct AbortCase {
     const char* stageNotReached;
 };
 
+void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
+
 class AbortAt : public ::testing::TestWithParam<AbortCase> {};
 
 TEST_P(AbortAt, ClosesTheFileEndsTheSessionAndReturnsZero) {

@@ -19,6 +19,16 @@ constexpr int kDeclined = 1;
 const char kInitializing[] = "Initializing OMF Export!";
 constexpr int kInitializingNumber = 20;
 
+const char kFailure[] = "There was a failure indicated in the export!\n";
+constexpr int kFailureNumber = 21;
+
+// A make that cannot run still tells the user that no file was written.
+void ReportNoExport(CProgressDlg* progress) {
+    if (progress != nullptr) {
+        progress->AddMessage(kFailure, kFailureNumber);
+    }
+}
+
 } // namespace
 
 int initializeOMFexport(char* compositionName, char* outputPath, char* mediaFolder, int frameRate,
@@ -106,6 +116,7 @@ int makeOMFFile(CProgressDlg* progress, int itemCount, void** handle) {
     try {
         COMFbase* session = omfx::FindSession(handle);
         if (session == nullptr) {
+            ReportNoExport(progress);
             return kDone;
         }
         if (progress != nullptr) {
@@ -122,6 +133,10 @@ int makeOMFFile(CProgressDlg* progress, int itemCount, void** handle) {
         omfx::MarkSessionFinished(session);
         omfx::RunExportDriver(*session, itemCount);
     } catch (...) {
+        try {
+            ReportNoExport(progress);
+        } catch (...) {
+        }
     }
     return kDone;
 }

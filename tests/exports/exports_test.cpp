@@ -127,10 +127,18 @@ TEST_F(Exports, BadHandlesAreIgnored) {
         EXPECT_EQ(42, createOMFTimelineTrack(name, 1, 2, 1.0f, 0.5f, handle));
         EXPECT_EQ(42, addReelClip(&clip.record, 0.5f, &clip.files, handle));
         EXPECT_EQ(42, finishThisOMFTimelineTrack(handle));
-        EXPECT_EQ(42, makeOMFFile(&progress, 1, handle));
     }
     EXPECT_EQ(42, Open(nullptr, progress));
     EXPECT_TRUE(progress.calls.empty());
+    // A make on such a handle writes nothing and says so, rather than staying silent.
+    for (void** handle : {static_cast<void**>(nullptr), &null, &unknown}) {
+        RecordingProgress makeProgress;
+        EXPECT_EQ(42, makeOMFFile(&makeProgress, 1, handle));
+        ASSERT_EQ(1u, makeProgress.calls.size());
+        EXPECT_EQ("AddMessage", makeProgress.calls[0].op);
+        EXPECT_EQ("There was a failure indicated in the export!\n", makeProgress.calls[0].text);
+        EXPECT_EQ(21, makeProgress.calls[0].number);
+    }
     EXPECT_EQ(tracksBefore, CWfOmfTrack::LiveInstances());
     EXPECT_EQ(0, notASession);
 }

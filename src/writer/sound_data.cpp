@@ -131,8 +131,12 @@ Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
         omfmMediaClose(media);
         return Flow::Failure(kNoTransferBuffer);
     }
+    // Every format code but WAV (0) names AIFF-C media, the effect-notes (4) and special channel
+    // end (5) clips included: their file mobs are described as AIFF-C, so their samples belong in
+    // the file just as those of plain AIFF-C clips (3) do. Leaving them out would leave an empty
+    // media stream under clips that play it.
     Flow flow = Flow::Go();
-    if (event.formatCode == 3) {
+    if (event.formatCode != 0) {
         flow = CopySamples(run, media, buffer, event);
     }
     omfsFree(buffer);

@@ -17,9 +17,9 @@ inline constexpr uint32_t kTransferBufferBytes = 10080;
 // Result of the failure exit when the transfer buffer cannot be had.
 inline constexpr int32_t kNoTransferBuffer = 170;
 
-// Creates the audio media of a file mob and copies the samples of AIFF-C media (format code 3)
-// into it, block by block. Fails with the status of the media creation or close, or 170 when no
-// buffer can be had; stops the run when the user aborts or a block cannot be written.
+// Creates the audio media of a file mob and copies the samples of AIFF-C media (every format code
+// but 0, WAV) into it, block by block. Fails with the status of the media creation or close, or 170
+// when no buffer can be had; stops the run when the user aborts or a block cannot be written.
 Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
                     omfRational_t mediaRate, const OMFEvent_tCS7& event);
 

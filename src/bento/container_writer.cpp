@@ -234,16 +234,19 @@ struct ContainerWriter::Impl {
             std::memcpy(v.immediateBytes, bytes.data(), bytes.size());
     }
 
-    // Stores bytes for the slot: immediate up to 4 bytes, else one data-area piece.
-    Status Store(ObjectId object, size_t slot, TypeId type, std::span<const uint8_t> bytes) {
+    // Stores bytes for the slot: immediate up to 4 bytes, else one data-area piece (always one
+    // piece when `inDataArea`, unless the value is empty).
+    Status Store(ObjectId object, size_t slot, TypeId type, std::span<const uint8_t> bytes,
+                 bool inDataArea = false) {
+        const bool immediate = bytes.empty() || (bytes.size() <= 4 && !inDataArea);
         uint32_t piece = 0;
-        if (bytes.size() > 4) {
+        if (!immediate) {
             if (Status s = Place(bytes, 1, &piece); s != Status::Ok)
                 return s;
         }
         Val& v = Find(object)->values[slot];
         v.type = type;
-        if (bytes.size() <= 4) {
+        if (immediate) {
             SetImmediate(v, bytes);
         } else {
             v.immediate = false;
@@ -253,13 +256,13 @@ struct ContainerWriter::Impl {
     }
 
     Status SetValue(ObjectId object, PropertyId property, TypeId type,
-                    std::span<const uint8_t> bytes) {
+                    std::span<const uint8_t> bytes, bool inDataArea = false) {
         if (Status s = CheckSet(object, property, type); s != Status::Ok)
             return s;
         Obj* o = Find(object);
         const size_t slot = Slot(o, property);
         Detach(o->values[slot]);
-        return Store(object, slot, type, bytes);
+        return Store(object, slot, type, bytes, inDataArea);
     }
 
     // A referencing value plus its list: one 8-byte {key, ID} entry per distinct target.
@@ -536,6 +539,11 @@ ObjectId ContainerWriter::NewObject() {
 Status ContainerWriter::SetValue(ObjectId object, PropertyId property, TypeId type,
                                  std::span<const uint8_t> bytes) {
     return impl_->SetValue(object, property, type, bytes);
+}
+
+Status ContainerWriter::SetValueInDataArea(ObjectId object, PropertyId property, TypeId type,
+                                           std::span<const uint8_t> bytes) {
+    return impl_->SetValue(object, property, type, bytes, true);
 }
 
 Status ContainerWriter::SetObjectRef(ObjectId from, PropertyId property, TypeId type, ObjectId to) {

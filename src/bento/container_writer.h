@@ -78,6 +78,10 @@ class ContainerWriter {
     // property currently being streamed.
     Status SetValue(ObjectId object, PropertyId property, TypeId type,
                     std::span<const uint8_t> bytes);
+    // Like SetValue, but a value of 1 to 4 bytes goes to the data area too (offset-stored), for
+    // values that some readers take only from there (the names of file mobs).
+    Status SetValueInDataArea(ObjectId object, PropertyId property, TypeId type,
+                              std::span<const uint8_t> bytes);
 
     // An object reference: the value is the 4-byte target ID (little-endian), with its own
     // reference list. The target must be an object of this writer (or kTocObject).

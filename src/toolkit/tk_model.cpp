@@ -189,7 +189,10 @@ uint32_t NewObject(omfFile& file, Cls cls, omfErr_t* status) {
     return *status == OM_ERR_NONE ? index : kNone;
 }
 
-omfErr_t SetBytes(omfFile& file, uint32_t object, P p, T t, std::span<const uint8_t> bytes) {
+namespace {
+
+omfErr_t StoreBytes(omfFile& file, uint32_t object, P p, T t, std::span<const uint8_t> bytes,
+                    bool inDataArea) {
     const bento::PropertyId pid = PropertyId(file, p);
     const bento::TypeId tid = TypeId(file, t);
     if (pid == bento::kNoId || tid == bento::kNoId) {
@@ -197,14 +200,28 @@ omfErr_t SetBytes(omfFile& file, uint32_t object, P p, T t, std::span<const uint
                               ? bento::Status::InvalidArgument
                               : file.writer->status());
     }
-    return Note(file, file.writer->SetValue(file.objects.At(object).bentoId, pid, tid, bytes));
+    const bento::ObjectId id = file.objects.At(object).bentoId;
+    return Note(file, inDataArea ? file.writer->SetValueInDataArea(id, pid, tid, bytes)
+                                 : file.writer->SetValue(id, pid, tid, bytes));
+}
+
+std::span<const uint8_t> TextBytes(const char* text) {
+    const char* s = text != nullptr ? text : "";
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s), std::strlen(s) + 1);
+}
+
+} // namespace
+
+omfErr_t SetBytes(omfFile& file, uint32_t object, P p, T t, std::span<const uint8_t> bytes) {
+    return StoreBytes(file, object, p, t, bytes, false);
 }
 
 omfErr_t SetString(omfFile& file, uint32_t object, P p, T t, const char* text) {
-    const char* s = text != nullptr ? text : "";
-    return SetBytes(
-        file, object, p, t,
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s), std::strlen(s) + 1));
+    return StoreBytes(file, object, p, t, TextBytes(text), false);
+}
+
+omfErr_t SetStringInDataArea(omfFile& file, uint32_t object, P p, T t, const char* text) {
+    return StoreBytes(file, object, p, t, TextBytes(text), true);
 }
 
 omfErr_t SetU8(omfFile& file, uint32_t object, P p, T t, uint8_t v) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "exports/omf_exports.h"
 #include "exports/session_registry.h"
 #include "support/host_clip.h"
@@ -22,8 +24,8 @@ class Exports : public ::testing::Test {
   protected:
     Exports() {
         dir = std::filesystem::temp_directory_path() /
-              ("omfx_exports_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("omfx_exports_" + std::to_string(::getpid()) + "_" + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         output = (dir / "out.omf").string();
         media = (dir / "").string();

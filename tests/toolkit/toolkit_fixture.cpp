@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "audio/byte_order.h"
 #include "toolkit/omf_determinism.h"
 #include "toolkit/omf_test_hooks.h"
@@ -22,7 +24,8 @@ void ToolkitTest::SetUp() {
     omfx::toolkit::SetNextMobIdMinor(kFirstMinor);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("omfx_toolkit_") + info->test_suite_name() + "_" + info->name());
+           (std::string("omfx_toolkit_") + std::to_string(::getpid()) + "_" +
+            info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ASSERT_EQ(omfsBeginSession(&TestIdentification(), &session_), OM_ERR_NONE);

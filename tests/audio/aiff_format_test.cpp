@@ -1,5 +1,6 @@
 // CAIFFormat on real files: header writing, opening, block reads, closing, and the sample swap.
 #include "audio/aiff_format.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,6 @@ namespace fs = std::filesystem;
 
 class AiffFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "omfx_aiff_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     std::string Path(const std::string& leaf) const { return dir_ + "/" + leaf; }
     std::string Put(const std::string& leaf, const Bytes& bytes) const {
         std::ofstream(Path(leaf), std::ios::binary)
@@ -38,7 +30,8 @@ class AiffFiles : public ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    std::string dir_;
+    ScratchDir scratch_{"omfx_aiff"};
+    std::string dir_ = scratch_.Folder();
 };
 
 TEST_F(AiffFiles, WriteHeaderMakesTheExact74Bytes) {

@@ -1,6 +1,7 @@
 // The reader against files made by other audio tools, and those tools reading our header back.
 // Each case is skipped where the tool is not installed.
 #include "audio/aiff_format.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,6 @@ Bytes Slurp(const std::string& path) {
 
 class AiffInterop : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "omfx_interop_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     std::string Path(const std::string& leaf) const { return dir_ + "/" + leaf; }
 
     // Reads every sample of `name` with ReadSamples in blocks of `block` samples.
@@ -71,7 +63,8 @@ class AiffInterop : public ::testing::Test {
         return all;
     }
 
-    std::string dir_;
+    ScratchDir scratch_{"omfx_interop"};
+    std::string dir_ = scratch_.Folder();
 };
 
 TEST_F(AiffInterop, ReadsFilesMadeBySox) {

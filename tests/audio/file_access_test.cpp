@@ -1,5 +1,6 @@
 // File names and file access: UTF-8 conversion, the openers and the free-space rule.
 #include "audio/file_access.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -65,17 +66,9 @@ TEST(Utf8ToUtf16, StopsWhenTheTargetIsFullAndStaysTerminated) {
 
 class FileAccess : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "omfx_access_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        omfxClearFakeFreeSpace();
-    }
-    std::string dir_;
+    void TearDown() override { omfxClearFakeFreeSpace(); }
+    ScratchDir scratch_{"omfx_access"};
+    std::string dir_ = scratch_.Folder();
 };
 
 TEST_F(FileAccess, CreatesAndOpensUtf8Names) {

@@ -1,5 +1,6 @@
 // The POSIX implementation of the Win32 file calls: names, dispositions, pointer moves, errors.
 #include "platform/win32_file.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,7 @@ std::u16string Wide(const std::string& s) {
 // A fresh folder under the system temp folder, removed afterwards.
 class Win32FilePosix : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "omfx_platform_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        omfxClearFakeFreeSpace();
-    }
+    void TearDown() override { omfxClearFakeFreeSpace(); }
     // The folder's path in the Windows form the library receives: "Z:\tmp\...".
     std::string WinPath(const std::string& leaf) const {
         std::string p = "Z:" + dir_ + "/" + leaf;
@@ -57,7 +49,8 @@ class Win32FilePosix : public ::testing::Test {
         fclose(f);
     }
 
-    std::string dir_;
+    ScratchDir scratch_{"omfx_platform"};
+    std::string dir_ = scratch_.Folder();
 };
 
 TEST_F(Win32FilePosix, WriteSeekReadThroughMappedName) {

@@ -15,19 +15,6 @@
 
 namespace writer_test {
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "omfx_w_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    path_ = pattern + "/";
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<uint8_t> ToneSamples(uint32_t frames, double hz, uint32_t rate, int bits) {
     const int bytes = (bits + 7) / 8;
     std::vector<uint8_t> out;

@@ -1,6 +1,7 @@
 #pragma once
 // What the writer tests share: a scratch folder, small AIFF-C media made on the spot, a timeline
 // built directly in the model, one writer run over it, and the written file read back as JSON.
+#include "support/scratch_dir.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,20 +16,9 @@
 
 namespace writer_test {
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    // The folder with a trailing '/'.
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + name; }
+using ::ScratchDir;
 
-  private:
-    std::string path_;
-};
+// A folder of its own under the system's temporary folder, removed with everything in it.
 
 // Big-endian 16-bit mono samples of a sine tone.
 std::vector<uint8_t> ToneSamples(uint32_t frames, double hz, uint32_t rate, int bits = 16);

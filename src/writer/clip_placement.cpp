@@ -21,6 +21,31 @@ namespace {
 constexpr uint32_t kNoSourceOffset = 0xFFFFFFFFu;
 constexpr uint32_t kTapeMedia = 1;
 
+// A fade-in that would begin before the track's start cannot be written as a dissolve there: the
+// material before the start is never heard, so it is cut off the clip's head (the clip starts
+// later in its media and is shorter, the fade keeps only its part inside the track, and the gain
+// points move with the head). Without the cut the clip was pushed back by a lead filler while
+// the running end was not, which put every later clip of the track out of sync.
+void CutRampBeforeTrackStart(RunState& run) {
+    OMFEvent_tCS7& record = run.Record();
+    ClipValues& clip = run.clip;
+    const int64_t room = int64_t{clip.visibleStart} - run.trackStart;
+    if (record.rampUpLength == 0 || room >= int64_t{record.rampUpLength}) {
+        return;
+    }
+    const uint32_t kept = room > 0 ? static_cast<uint32_t>(room) : 0u;
+    const uint32_t cut = record.rampUpLength - kept;
+    record.rampUpLength = kept;
+    clip.rampStart = clip.visibleStart - kept;
+    clip.rampUp = kept;
+    clip.length -= cut < clip.length ? cut : clip.length;
+    clip.startTime += cut;
+    for (varyValues& point : run.current->gainPoints) {
+        const int64_t moved = int64_t{point.time} - cut;
+        point.time = moved > 0 ? static_cast<int32_t>(moved) : 0;
+    }
+}
+
 void ComputeClipValues(RunState& run) {
     OMFEvent_tCS7& record = run.Record();
     ClipValues& clip = run.clip;
@@ -37,6 +62,7 @@ void ComputeClipValues(RunState& run) {
     }
     clip.startTime = record.sourceOffset - record.rampUpLength + record.headTrim;
     clip.halfFrame = static_cast<uint32_t>(run.samplesPerFrame / 2);
+    CutRampBeforeTrackStart(run);
 }
 
 // Whether lo <= value <= hi with the bounds taken at `centre` -/+ 2 in 32-bit arithmetic (near 0

@@ -72,7 +72,9 @@ struct ChainCase {
 };
 
 // ctest lists each case by its name, not by its bytes.
-void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Clip At(uint32_t position, uint32_t length = 48000, uint32_t rampUp = 0, uint32_t rampDown = 0) {
     Clip clip;
@@ -109,7 +111,13 @@ const ChainCase kChains[] = {
     {"RampStartOneBeforeEnd", {At(0), At(47999)}, "N48000 N48000 F0", ""},
     {"RampDownAtTimelineEnd", {At(0, 48000, 0, 2000)}, "N50000 X2000 F2000", ""},
     {"FadeInAfterGap", {At(5000, 48000, 2000)}, "F5000 X2000 C50000", ""},
-    {"LeadFillerForFadeInAtStart", {At(0, 48000, 2000)}, "F2000 X2000 C50000", ""},
+    // A fade-in that would begin before the track's start keeps only its part inside the track;
+    // later clips stay where they were declared.
+    {"FadeInAtTrackStartIsCut", {At(0, 48000, 2000)}, "N48000", ""},
+    {"FadeInPartlyBeforeTrackStart",
+     {At(1000, 48000, 2000), At(49000)},
+     "F1000 X1000 C49000 N48000",
+     ""},
     {"OverlapClosedToTheEnd", {At(0, 96000), At(47500, 24000)}, "N96000", "F47500 N24000 F24500"},
     // A third clip over both tracks would need a filler of negative length on the overlap track;
     // it is placed at the overlap track's running end instead.

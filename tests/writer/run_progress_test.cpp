@@ -185,7 +185,9 @@ struct AbortCase {
     const char* stageNotReached;
 };
 
-void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AbortCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AbortAt : public ::testing::TestWithParam<AbortCase> {};
 
@@ -441,14 +443,19 @@ TEST(RunProgress, EffectNotesAreSentForSettingsThatAreOn) {
     EXPECT_EQ(log.find("Audio EQ"), std::string::npos);
 }
 
+// One clip on track A1 that plays the whole of its `frames`-long media file.
+void AddWholeMediaClip(Session& session, uint32_t frames) {
+    Clip clip;
+    clip.length = frames;
+    clip.mediaLength = clip.masterLength = frames;
+    session.AddClip(session.AddTrack("A1"), clip);
+}
+
 TEST(RunProgress, EmbeddedSamplesAreCopiedInBlocksOfTheBuffer) {
     ScratchDir dir;
     SharedMedia media(dir, 12000);
     Session session(dir, true);
-    Clip clip;
-    clip.length = 12000;
-    clip.mediaLength = clip.masterLength = 12000;
-    session.AddClip(session.AddTrack("A1"), clip);
+    AddWholeMediaClip(session, 12000);
     RecordingProgress progress;
     EXPECT_EQ(writer_test::RunWriter(session, &progress), 1);
 
@@ -468,18 +475,11 @@ TEST(RunProgress, EmbeddedSamplesAreCopiedInBlocksOfTheBuffer) {
     EXPECT_EQ(blocks, (std::vector<int>{5040, 5040, 1920}));
 }
 
-} // namespace
-
-namespace {
-
 TEST(RunProgress, SamplesThatCannotBeWrittenStopTheRunAsAFailure) {
     ScratchDir dir;
     SharedMedia media(dir, 12000);
     Session session(dir, true);
-    Clip clip;
-    clip.length = 12000;
-    clip.mediaLength = clip.masterLength = 12000;
-    session.AddClip(session.AddTrack("A1"), clip);
+    AddWholeMediaClip(session, 12000);
     // Room for the file's set-up and the first block of samples, not for the second.
     omfx::toolkit::SetContainerSizeLimit(16000);
     RecordingProgress progress;

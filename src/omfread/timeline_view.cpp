@@ -417,7 +417,7 @@ const ClipMedia& Reader::MediaOf(const Object& fileMob) {
     for (const Object& locator : desc.GetRefArray("OMFI:MDES:Locator")) {
         std::string text = LocatorText(locator);
         if (!text.empty())
-            m.locators.push_back(std::move(text));
+            m.locators.push_back({std::string(locator.ClassId()), std::move(text)});
     }
     // Channel count: from the stream's own header when embedded, else from the summary.
     std::optional<AudioHeader> header;

@@ -70,6 +70,14 @@ struct Automation {
     bool empty() const { return !constant && points.empty(); }
 };
 
+// One locator of a media descriptor: its class and its text.
+struct MediaLocator {
+    std::string kind; // "DOSL", "WINL", "UNXL" (paths), "NETL" (URL), "MACL" (file name),
+                      // "TXTL" (a hint for people, not a path)
+    std::string text;
+    friend bool operator==(const MediaLocator&, const MediaLocator&) = default;
+};
+
 // Where a clip's samples are: the file mob at the end of its mob chain and that mob's media.
 struct ClipMedia {
     Object fileMob; // the source mob with the media file descriptor
@@ -84,7 +92,8 @@ struct ClipMedia {
     std::optional<int64_t> lengthSamples; // MDFL:Length (sample frames)
     int64_t startSamples = 0; // first media frame the clip plays (as stored, before any fade)
     const MediaDataInfo* embedded = nullptr; // the media data in this file, when there is one
-    std::vector<std::string> locators;       // paths, names and URLs of the descriptor's locators
+    // (points into the OmfFile: valid while it is open)
+    std::vector<MediaLocator> locators; // the descriptor's locators, in stored order
 };
 
 enum class ItemKind { Clip, Gap, Transition };

@@ -102,7 +102,7 @@ TEST(TimelineViewReference, Complx2xChainToEmbeddedMedia) {
     EXPECT_EQ(media.channelCount, 1u);
     ASSERT_NE(media.embedded, nullptr);
     EXPECT_EQ(media.embedded->object.ClassId(), "AIFC");
-    EXPECT_EQ(media.locators, std::vector<std::string>{"fake.omf"});
+    EXPECT_EQ(media.locators, (std::vector<MediaLocator>{{"UNXL", "fake.omf"}}));
     // Master StartTime 8 + the tape offset, in frames at 29.97, as samples at 44.1 kHz.
     EXPECT_EQ(media.startSamples, 11771);
     // The two tracks play two different file mobs.

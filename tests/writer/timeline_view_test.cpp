@@ -196,8 +196,8 @@ TEST_F(TimelineViewTest, ClipsLeadToTheirMediaEmbeddedOrReferenced) {
         EXPECT_EQ(media.isOmfi, embed);
         if (!embed) {
             ASSERT_FALSE(media.locators.empty());
-            EXPECT_NE(media.locators.front().find("tone.aif"), std::string::npos)
-                << media.locators.front();
+            EXPECT_NE(media.locators.front().text.find("tone.aif"), std::string::npos)
+                << media.locators.front().text;
         }
     }
 }

@@ -103,17 +103,22 @@ int DumpTimeline(const std::string& path, const TimelineRequest& request) {
                 std::cout << m.path << '\n';
         }
     }
+    if (!request.otio && !request.svg)
+        return 0;
+    std::vector<std::string> notes;
     if (request.svg) {
         std::cout << omfdump::TimelineToSvg(*view);
-    } else if (request.otio) {
-        std::vector<std::string> notes;
+        notes = view->problems;
+    } else {
         nlohmann::json doc = omfdump::TimelineToOtio(*view, otio, &notes);
         omfread::MakeUtf8(doc);
         std::cout << doc.dump(4) << '\n';
-        for (const std::string& note : notes)
-            std::fprintf(stderr, "omfdump: %s: note: %s\n", path.c_str(),
-                         omfread::ToUtf8(note).c_str());
     }
+    if (view->tracks.empty())
+        notes.push_back("composition \"" + view->name + "\" has no sound tracks");
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "omfdump: %s: note: %s\n", path.c_str(),
+                     omfread::ToUtf8(note).c_str());
     return 0;
 }
 

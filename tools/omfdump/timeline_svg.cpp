@@ -146,7 +146,8 @@ void Painter::Ruler(double bottom) {
     // The smallest step that keeps labels about 110 pixels apart.
     const double steps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1,    2,    5,    10,   15,
                             30,   60,   120,  300, 600, 900, 1800, 3600, 7200, 14400};
-    double step = steps[std::size(steps) - 1];
+    // Beyond the table (timelines of days): whole hours.
+    double step = std::ceil(seconds * 110 / width / 3600) * 3600;
     for (const double s : steps) {
         if (seconds <= 0 || width * s / seconds >= 110) {
             step = s;
@@ -156,17 +157,32 @@ void Painter::Ruler(double bottom) {
     out_ += "<g class=\"ruler\">\n";
     out_ += "<rect x=\"" + Num(x0_) + "\" y=\"40\" width=\"" + Num(width) +
             "\" height=\"24\" fill=\"#2f3640\"/>\n";
-    const int64_t count = seconds > 0 ? static_cast<int64_t>(seconds / step + 1e-9) : 0;
+    // With a timecode, ticks fall on whole frames of it (a step of 5 s at 29.97 fps is 150
+    // frames), so the labels read 01:00:05:00 rather than 01:00:04:29.
+    const bool timecode =
+        view_.timecode && view_.timecode->fps > 0 && RateOf(view_.timecode->editRate) > 0;
+    double stepSamples = step * sampleRate_;
+    int64_t stepFrames = 0;
+    if (timecode) {
+        stepFrames = std::max<int64_t>(1, std::llround(step * view_.timecode->fps));
+        stepSamples =
+            static_cast<double>(stepFrames) * sampleRate_ / RateOf(view_.timecode->editRate);
+    }
+    const double total = static_cast<double>(view_.lengthSamples);
+    const int64_t count = total > 0 ? static_cast<int64_t>(total / stepSamples + 1e-9) : 0;
     for (int64_t k = 0; k <= std::min<int64_t>(count, 400); ++k) {
-        const double samples = static_cast<double>(k) * step * sampleRate_;
+        const double samples = static_cast<double>(k) * stepSamples;
         const double x = X(samples);
+        const std::string label = timecode ? TimecodeText(view_.timecode->start + k * stepFrames,
+                                                          view_.timecode->fps, view_.timecode->drop)
+                                           : SecondsText(samples / sampleRate_);
         out_ += "<line x1=\"" + Num(x) + "\" y1=\"52\" x2=\"" + Num(x) + "\" y2=\"64\" " +
                 "stroke=\"#dfe4ea\"/>\n";
         out_ += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(kTop) + "\" x2=\"" + Num(x) + "\" y2=\"" +
                 Num(bottom) + "\" stroke=\"#c8ced6\" stroke-dasharray=\"2 3\"/>\n";
         if (x + 100 < options_.width)
             out_ += "<text x=\"" + Num(x + 3) + "\" y=\"54\" font-size=\"11\" fill=\"#f5f6fa\">" +
-                    Xml(TimeLabel(samples)) + "</text>\n";
+                    Xml(label) + "</text>\n";
     }
     out_ += "</g>\n";
 }
@@ -297,9 +313,7 @@ void Painter::Lane(const TimelineTrack& track, size_t index) {
     const double top = laneTop + 4;
     const double bottom = laneBottom - 4;
     out_ += "<g class=\"track\">\n";
-    const std::string name = track.name.empty() && track.trackId
-                                 ? "Track " + std::to_string(*track.trackId)
-                                 : track.name;
+    const std::string name = track.name.empty() ? "(unnamed)" : track.name;
     out_ += "<text class=\"track-name\" x=\"10\" y=\"" + Num(laneTop + 24) +
             "\" font-size=\"13\" font-weight=\"bold\" fill=\"#1e272e\">" +
             Xml(Fit(name, x0_ - 10)) + "</text>\n";
@@ -376,7 +390,10 @@ std::string Painter::Paint() {
         (view_.name.empty() ? std::string("(unnamed composition)") : view_.name);
     out_ += "<text x=\"10\" y=\"24\" font-size=\"16\" font-weight=\"bold\" fill=\"#1e272e\">" +
             Xml(heading) + "</text>\n";
-    out_ += "<text x=\"" + Num(x0_) + "\" y=\"24\" font-size=\"12\" fill=\"#57606f\">" +
+    // The summary after the name (bold 16 px: about 9.5 px a character).
+    const double summaryX =
+        std::max(x0_, 10 + 9.5 * static_cast<double>(Fit(heading, 1e9).size()) + 16);
+    out_ += "<text x=\"" + Num(summaryX) + "\" y=\"24\" font-size=\"12\" fill=\"#57606f\">" +
             Xml(std::to_string(lanes) + (lanes == 1 ? " track, " : " tracks, ") +
                 SecondsText(seconds) + ", " + rate + ", starts at " + TimeLabel(0)) +
             "</text>\n";

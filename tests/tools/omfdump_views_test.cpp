@@ -161,6 +161,19 @@ std::vector<std::string> Children(const json& track) {
 
 // ---------------------------------------------------------------- a written session
 
+Clip Event(uint32_t position, uint32_t length, uint32_t rampUp, uint32_t rampDown,
+           uint32_t sourceOffset, const char* name, uint32_t id) {
+    Clip clip;
+    clip.position = position;
+    clip.length = length;
+    clip.rampUp = rampUp;
+    clip.rampDown = rampDown;
+    clip.sourceOffset = sourceOffset;
+    clip.name = name;
+    clip.clipID = id;
+    return clip;
+}
+
 // Voice: a gap, a fade-in, a crossfade, a fade-out into silence; Music: gain and pan, an
 // envelope. Names carry characters XML must escape.
 class WrittenSession : public ::testing::Test {
@@ -175,24 +188,8 @@ class WrittenSession : public ::testing::Test {
         Session session(dir_, embed);
         session.root().editRateNum = 3000;
         CWfOmfTrack& voice = session.AddTrack("Voice & <FX>");
-        Clip a;
-        a.position = 24000;
-        a.length = 48000;
-        a.rampUp = 2400;
-        a.rampDown = 4800;
-        a.sourceOffset = 2400;
-        a.name = "Line \"1\"";
-        a.clipID = 1;
-        session.AddClip(voice, a);
-        Clip b;
-        b.position = 76800;
-        b.length = 48000;
-        b.rampUp = 4800;
-        b.rampDown = 9600;
-        b.sourceOffset = 100000;
-        b.name = "Line 2";
-        b.clipID = 2;
-        session.AddClip(voice, b);
+        session.AddClip(voice, Event(24000, 48000, 2400, 4800, 2400, "Line \"1\"", 1));
+        session.AddClip(voice, Event(76800, 48000, 4800, 9600, 100000, "Line 2", 2));
         CWfOmfTrack& music = session.AddTrack("Music");
         Clip m;
         m.length = 96000;

@@ -145,20 +145,24 @@ int main(int argc, char** argv) {
     auto* svgFlag = app.add_flag("--svg", timeline.svg,
                                  "print the composition as an SVG picture: a lane per track, "
                                  "clips, fades, crossfades, gain lines and a timecode ruler");
-    auto* extract = app.add_option(
-        "--extract-media", timeline.extractDir,
-        "write the embedded audio into DIR (made when missing; files of the same name are "
-        "replaced), one file per media object named after its file mob; alone, prints the "
-        "paths written; with --otio, the JSON's media references point to these files");
+    auto* extract =
+        app.add_option(
+               "--extract-media", timeline.extractDir,
+               "write the embedded audio into DIR (made when missing; files of the same name are "
+               "replaced), one file per media object named after its file mob; alone, prints the "
+               "paths written; with --otio, the JSON's media references point to these files")
+            ->type_name("DIR");
     app.add_option("--media-format", timeline.mediaFormat,
                    "with --extract-media: 'stored' (default) writes each stream byte for byte as "
                    "stored (.aif for AIFF-C, .wav for WAVE); 'wav' converts to WAV with the "
                    "same samples")
         ->check(CLI::IsMember({"stored", "wav"}))
+        ->type_name("FORMAT")
         ->needs(extract);
     app.add_option("--composition", timeline.composition,
                    "with --otio or --svg: the composition mob of this name (default: the "
-                   "first, primary compositions first)");
+                   "first, primary compositions first)")
+        ->type_name("NAME");
     app.add_option("FILE", path, "the OMF file")->required();
     otioFlag->excludes(svgFlag);
     for (auto* view : {otioFlag, svgFlag, extract}) {

@@ -304,7 +304,9 @@ TEST_F(WrittenSession, ExtractedMediaIsTheEmbeddedStreamSampleForSample) {
                 }
             }
         }
-        EXPECT_EQ(names.size(), 2u) << "names are unique";
+        // Named after the file mobs, which are named after the media files.
+        EXPECT_EQ(names, wav ? (std::set<std::string>{"tone.wav", "tone2.wav"})
+                             : (std::set<std::string>{"tone.aif", "tone2.aif"}));
         EXPECT_EQ(tonesFound, (std::set<size_t>{0, 1})) << "each file holds one tone exactly";
 
         // The JSON points at the files written.

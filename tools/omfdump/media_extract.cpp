@@ -1,6 +1,7 @@
 #include "media_extract.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,17 @@ std::string SafeName(const std::string& name) {
     out = first == std::string::npos ? std::string() : out.substr(first);
     if (out.size() > 120)
         out.resize(120);
+    // A mob named after its file ("door.aif") keeps one extension, the one written.
+    std::string lower = out;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* ext : {".aif", ".aiff", ".aifc", ".wav", ".wave"}) {
+        const size_t n = std::char_traits<char>::length(ext);
+        if (lower.size() > n && lower.compare(lower.size() - n, n, ext) == 0) {
+            out.resize(out.size() - n);
+            break;
+        }
+    }
     return out.empty() ? "media" : out;
 }
 

@@ -20,7 +20,8 @@ struct ExtractedMedia {
 };
 
 // Writes every embedded audio stream of `file` into `dir` (made when missing), named after its
-// file mob ("Voice 1.aif"; unsafe characters become "_", a name used twice gets " 2", " 3" ...).
+// file mob without any audio extension it has ("door.aif" -> "door.aif", "Voice 1" ->
+// "Voice 1.aif"; unsafe characters become "_", a name used twice gets " 2", " 3" ...).
 // A file of the same name in `dir` is replaced; each file is written under a temporary name
 // first, so a failed run leaves no partial file. On failure returns false with a one-line reason
 // in *error; the files this call wrote before the failure are removed.

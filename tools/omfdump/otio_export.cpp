@@ -78,7 +78,12 @@ json Converter::Track(const TimelineTrack& track) {
         ours["physical_track"] = *track.physicalTrack;
     if (!ours.empty())
         t["metadata"]["omfexport"] = ours;
-    const double rate = RateOf(track.editRate);
+    double rate = RateOf(track.editRate);
+    if (rate <= 0) {
+        Note(trackName_ + ": no valid edit rate (" + track.editRate.ToString() +
+             "); times are given in edit units at rate 1");
+        rate = 1;
+    }
     json children = json::array();
     const std::vector<TimelineItem>& items = track.items;
     for (size_t i = 0; i < items.size(); ++i) {

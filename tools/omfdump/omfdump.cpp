@@ -13,7 +13,6 @@
 // 2 bad usage.
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 

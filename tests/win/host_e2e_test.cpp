@@ -199,5 +199,67 @@ TEST(WindowsExport, ReferencedMediaOnADriveLetterPassTheFreeSpaceGuardAndAreFoun
     EXPECT_TRUE(written);
 }
 
+// The output path under Windows names: an earlier file survives a stopped run (the stopped file
+// goes beside it) and is replaced by a completed one, and an output that names a media file by
+// another form of its path is refused before anything is written.
+TEST(WindowsExport, AnEarlierFileSurvivesAStopAndAMediaFileIsNeverTheOutput) {
+    Dll dll("omfexport.dll");
+    ASSERT_TRUE(dll.Loaded()) << "error " << GetLastError();
+    const std::string root = WorkingFolder() + "e2e_safe\\";
+    CreateDirectoryW(Wide(root).c_str(), nullptr);
+    e2e::Paths paths;
+    paths.mediaFolder = root;
+    paths.outputPath = root + "take.omf";
+    const std::string stopped = root + "take (stopped).omf";
+    DeleteFileW(Wide(stopped).c_str());
+    ASSERT_TRUE(e2e::WriteMedia(paths, WriteFileBytes));
+    const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    ASSERT_TRUE(WriteFileBytes(paths.outputPath, earlier));
+    bool found = false;
+
+    {
+        HostRecorder recorder;
+        HostDlg dlg = MakeHostDlg(&recorder);
+        bool pressed = false;
+        recorder.afterCall = [&](HostDlg& d, const HostCall& call) {
+            if (!pressed && call.slot == kSlotStepBytes) {
+                pressed = true;
+                PressStop(d);
+            }
+        };
+        e2e::RunSession(BindDirty(dll), paths, &dlg);
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(ReadFileBytes(paths.outputPath, &found), earlier);
+        EXPECT_FALSE(ReadFileBytes(stopped, &found).empty());
+        EXPECT_TRUE(found) << MessageLog(recorder);
+        PressStop(dlg); // after the run: reaches nothing destroyed
+    }
+    {
+        HostRecorder recorder;
+        HostDlg dlg = MakeHostDlg(&recorder);
+        e2e::RunSession(BindDirty(dll), paths, &dlg);
+        EXPECT_FALSE(ReportedFailure(recorder)) << MessageLog(recorder);
+        const std::vector<uint8_t> written = ReadFileBytes(paths.outputPath, &found);
+        EXPECT_GT(written.size(), earlier.size());
+        ReadFileBytes(paths.outputPath + ".writing", &found);
+        EXPECT_FALSE(found);
+    }
+    {
+        const std::string media = root + e2e::MediaFileNames().front();
+        const std::vector<uint8_t> before = ReadFileBytes(media, &found);
+        ASSERT_TRUE(found);
+        e2e::Paths overMedia = paths;
+        overMedia.outputPath = "\\\\?\\" + media;
+        HostRecorder recorder;
+        HostDlg dlg = MakeHostDlg(&recorder);
+        e2e::RunSession(BindDirty(dll), overMedia, &dlg);
+        const std::string log = MessageLog(recorder);
+        EXPECT_NE(log.find("The output file is one of the session's media files"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(ReadFileBytes(media, &found), before);
+    }
+}
+
 } // namespace
 } // namespace omfx::wintest

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "audio/aiff_format.h"
+#include "audio/byte_order.h"
 #include "audio/diag_log.h"
 #include "audio/file_access.h"
 #include "effects/effect_text.h"
@@ -100,11 +101,24 @@ Flow ReadBlock(RunState& run, CAIFFormat& reader, uint32_t first, uint32_t count
     return Flow::Go();
 }
 
+// The toolkit takes samples in little-endian order and stores them big-endian again: every sample
+// of the block is reversed by its width in bytes, whatever its size in bits (20 bits take 3 bytes
+// like 24, 32 bits take 4).
+void ToToolkitOrder(void* buffer, uint32_t bytes, uint32_t bytesPerSample) {
+    if (bytesPerSample != 4) {
+        SwapSampleBytes(buffer, bytes, static_cast<int>(8 * bytesPerSample));
+        return;
+    }
+    auto* p = static_cast<uint8_t*>(buffer);
+    for (uint32_t i = 0; bytes - i >= 4 && i < bytes; i += 4) {
+        StoreLE32(p + i, LoadBE32(p + i));
+    }
+}
+
 // Copies `total` samples of `reader` through `buffer` into `media`, block by block.
 Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, CAIFFormat& reader,
                  uint32_t total) {
     const uint32_t bytesPerSample = reader.BytesPerSample();
-    const int sampleSize = reader.SampleSize();
     const uint32_t blockSamples = kTransferBufferBytes / bytesPerSample;
 
     CProgressDlg* const progress = run.progress;
@@ -132,7 +146,7 @@ Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, CAIFFormat& r
             progress->Update(0);
         }
         position += count;
-        SwapSampleBytes(buffer, count * bytesPerSample, sampleSize);
+        ToToolkitOrder(buffer, count * bytesPerSample, bytesPerSample);
         const omfErr_t written = omfmWriteDataSamples(media, count, buffer, kTransferBufferBytes);
         if (written != OM_ERR_NONE) {
             ReportFatalWrite(progress, written);

@@ -56,6 +56,8 @@ struct RunState {
     std::map<std::string, std::string> masterMobIds;
     std::map<std::string, std::string> tapeIds;
     std::map<std::string, omfMobObj_t> tapeMobs;
+    // media path -> samples embedded from it
+    std::map<std::string, uint32_t> embeddedSamples;
 
     // End of the latest track group's clips, in samples and in video frames.
     uint32_t timelineEnd = 0;

@@ -33,9 +33,13 @@ struct ClipGains {
 ClipGains GainsOf(const OMFEvent_tCS7& record) {
     ClipGains gains{RationalFromDouble(record.startGain), RationalFromDouble(record.endGain),
                     false};
-    const int32_t tolerance = gains.start.numerator / 20;
-    gains.constant = gains.start.numerator - tolerance < gains.end.numerator &&
-                     gains.end.numerator < gains.start.numerator + tolerance;
+    // The bounds are taken in 64 bits: a start numerator saturated at its lowest value (a start
+    // gain of -4 or below) would overflow 32 bits. For a negative start gain the tolerance is
+    // negative and the range empty, so such gains are never constant.
+    const int64_t start = gains.start.numerator;
+    const int64_t tolerance = start / 20;
+    gains.constant =
+        start - tolerance < gains.end.numerator && gains.end.numerator < start + tolerance;
     return gains;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -231,6 +232,31 @@ TEST_F(CompositionTest, ChangingClipGainGetsAnEnvelope) {
     }
     EXPECT_EQ(points, (std::vector<std::string>{"0/48000@268435456/536870912",
                                                 "48000/48000@536870912/536870912"}));
+}
+
+// A start gain far below zero saturates the gain numerator at its lowest value; such a clip is
+// placed like any clip whose gain changes (a negative start gain is never taken as constant), not
+// as the stand-in filler of a constant-gain clip without tape media.
+TEST_F(CompositionTest, HugeNegativeStartGainsArePlacedLikeOtherChangingGains) {
+    for (const float startGain : {-3.0f, -4.0f, -1e30f, -std::numeric_limits<float>::infinity()}) {
+        ScratchDir dir;
+        writer_test::WriteAifc(dir.File("tone.aif"), 48000, 16, 480000,
+                               writer_test::ToneSamples(480000, 440, 48000));
+        Session session(dir);
+        CWfOmfTrack& track = session.AddTrack("A1");
+        Clip still = Named(At(0), "Still", 3);
+        still.startGain = startGain;
+        session.AddClip(track, still);
+        Clip faded = At(50000, 48000, 2000);
+        faded.startGain = startGain;
+        faded.clipID = 2;
+        session.AddClip(track, faded);
+        const nlohmann::json omf = Write(session);
+        const nlohmann::json* comp = writer_test::CompositionMob(omf);
+        ASSERT_NE(comp, nullptr);
+        EXPECT_EQ(Join(Chain(*writer_test::SlotByTrackId(*comp, 2))), "N48000 F2000 X2000 N50000")
+            << startGain;
+    }
 }
 
 TEST_F(CompositionTest, ClipAttributesAndIdentityOfStandIns) {

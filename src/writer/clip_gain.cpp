@@ -51,6 +51,12 @@ void AnnotateClip(RunState& run, omfTrackHdl_t track, const BuildContext& ctx) {
     }
 }
 
+void AppendRampUpDissolve(const RunState& run, omfTrackHdl_t track, const BuildContext& ctx) {
+    if (run.rampUpUsed > 0) {
+        MakeAudioDissolve(ctx, track, static_cast<int64_t>(run.rampUpUsed));
+    }
+}
+
 omfSegObj_t AppendFiller(RunState& run, omfTrackHdl_t track, int64_t length) {
     omfSegObj_t filler = nullptr;
     omfiFillerNew(track->file, track->datakind, length, &filler);
@@ -73,10 +79,9 @@ omfErr_t MakeClipComponent(RunState& run, omfTrackHdl_t track, int64_t length) {
 omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
     const uint32_t rampUp = run.clip.rampUp;
     const int64_t length = run.clip.length;
+    // Placement has shortened the ramp-up to what the segment before the clip leaves free, so
+    // the dissolve always has a segment to overlap; a ramp-up cut to nothing writes none.
     run.rampUpUsed = rampUp;
-    if ((run.lastComponent == nullptr || run.position - run.trackStart < rampUp) && rampUp > 0) {
-        AppendFiller(run, track, rampUp); // something for the dissolve to overlap
-    }
     const OMFEvent_tCS7& record = run.Record();
     BuildContext ctx = run.Context();
     const bool plain = record.startGain == 1.0f && record.endGain == 1.0f &&
@@ -95,7 +100,7 @@ omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
             status = omfiFillerNew(run.File(), track->datakind, length, &run.clipComponent);
         }
         AnnotateClip(run, track, ctx);
-        MakeAudioDissolve(ctx, track, static_cast<int64_t>(run.rampUpUsed));
+        AppendRampUpDissolve(run, track, ctx);
         run.lastComponent = run.clipComponent;
         omfiSequenceAppendCpnt(run.File(), track->sequence, run.clipComponent);
         return status;
@@ -108,7 +113,7 @@ omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
         return status; // nothing to place
     }
     AnnotateClip(run, track, ctx);
-    MakeAudioDissolve(ctx, track, static_cast<int64_t>(run.rampUpUsed));
+    AppendRampUpDissolve(run, track, ctx);
     run.lastComponent = run.clipComponent;
     MakeGainAndPan(ctx, track, &gain, run.session->gainOption, &run.clipComponent, length);
     return OM_ERR_NONE;

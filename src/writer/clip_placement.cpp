@@ -108,8 +108,10 @@ bool WithinTwo(uint32_t value, uint32_t centre) {
     return lo <= value && value <= hi;
 }
 
-// True for in-line placement. May snap the visible start to the running end and the ramp-up to
-// the pending ramp-down.
+// True for in-line placement. A crossfade with the clip before it may have its visible start
+// snapped to the running end and its ramp-up to the pending ramp-down, each within two samples.
+// A clip that goes to the overlap track keeps its own start and ramp-up: snapped, it landed up to
+// two samples (plus an ignored ramp-up) late there.
 bool ClassifyInline(RunState& run) {
     ClipValues& clip = run.clip;
     const uint32_t position = run.position;
@@ -117,6 +119,7 @@ bool ClassifyInline(RunState& run) {
     if (rampStart >= position) {
         return true;
     }
+    const ClipValues declared = clip;
     if (WithinTwo(clip.visibleStart, position)) {
         clip.visibleStart = position;
         clip.rampUp = position - clip.rampStart;
@@ -124,7 +127,11 @@ bool ClassifyInline(RunState& run) {
             clip.rampUp = run.pendingRampDown;
         }
     }
-    return clip.visibleStart == position && clip.rampUp == run.pendingRampDown;
+    if (clip.visibleStart == position && clip.rampUp == run.pendingRampDown) {
+        return true;
+    }
+    clip = declared;
+    return false;
 }
 
 void SetSourceReference(RunState& run) {

@@ -113,6 +113,8 @@ const ChainCase kChains[] = {
     // sample, under the last sample of the clip before it, is cut off its head, so the clip and
     // the track end stay where they were declared.
     {"RampStartOneBeforeEnd", {At(0), At(47999)}, "N48000 N47999", ""},
+    // A clip two samples before the running end goes to the overlap track at its own start.
+    {"NearEndOverlapKeepsItsStart", {At(0), At(47998)}, "N48000 F47998", "F47998 N48000"},
     // The same with a fade-in longer than half a frame: the gap filler is one sample shorter than
     // the fade, so the dissolve is shortened to the filler.
     {"FadeInFromOneBeforeEnd", {At(0), At(49999, 48000, 2000)}, "N48000 F1999 X1999 C49999", ""},

@@ -29,11 +29,11 @@ void Keep(const session_fuzz::Session& session) {
         << session_fuzz::ToJson(session).dump(1) << "\n";
 }
 
-// Seeds 1 to 800 (about half a minute in an optimised build); OMFX_SESSION_SEEDS="FIRST COUNT"
-// runs others, for a longer search.
+// Seeds 1 to OMFX_SESSION_COUNT (800 in an optimised build, fewer with sanitizers: about half a
+// minute); OMFX_SESSION_SEEDS="FIRST COUNT" runs others, for a longer search.
 TEST(SessionFuzz, GeneratedSessionsExportSoundly) {
     uint64_t first = 1;
-    uint64_t count = 800;
+    uint64_t count = OMFX_SESSION_COUNT;
     if (const char* seeds = std::getenv("OMFX_SESSION_SEEDS")) {
         char* rest = nullptr;
         first = std::strtoull(seeds, &rest, 10);

@@ -448,12 +448,13 @@ class Checker {
 
 } // namespace
 
-std::vector<std::string> ExportAndCheck(const Session& session) {
+std::vector<std::string> ExportAndCheck(const Session& session, const std::string& folder) {
     std::vector<std::string> problems;
-    ScratchDir dir("omfx_session");
-    const std::string output = dir.File("session.omf");
+    ScratchDir scratch("omfx_session");
+    const std::string dir = folder.empty() ? scratch.path() : folder;
+    const std::string output = dir + "session.omf";
     RecordingProgress progress;
-    Export(session, dir.path(), output, progress, problems);
+    Export(session, dir, output, progress, problems);
     if (!problems.empty()) {
         return problems;
     }

@@ -162,7 +162,9 @@ Flow PlaceInline(RunState& run) {
         }
         run.position = clip.visibleStart;
     }
-    FitRampUp(run, run.mainTail);
+    if (run.mainTrack != nullptr) {
+        FitRampUp(run, run.mainTail);
+    }
     SetSourceReference(run);
     if (run.Record().mediaTypeCode == kTapeMedia) {
         MakeClipMasterMob(run);

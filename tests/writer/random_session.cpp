@@ -150,7 +150,7 @@ Session Generate(uint64_t seed) {
             c.name = "c" + std::to_string(c.clipID);
             c.reel = rng.Pick(reels);
             c.formatCode = rng.Chance(15) ? 4 : 3;
-            c.mediaType = rng.Chance(10) ? 3 : 1;
+            c.mediaType = rng.Chance(85) ? 1 : rng.Range(2, 5); // stand-ins for stills, titles
             c.rampUp = Ramp(rng, half, rate);
             c.rampDown = Ramp(rng, half, rate);
             const uint32_t body = rng.Chance(10) ? rng.Range(1, 16) : rng.Range(1, rate / 2);
@@ -192,6 +192,9 @@ Session Generate(uint64_t seed) {
             const uint32_t lc = c.rampUp + c.rampDown + body;
             c.startGain = rng.Chance(60) ? 1.0f : rng.Gain(0.0f, 2.0f);
             c.endGain = rng.Chance(50) ? c.startGain : rng.Gain(0.0f, 2.0f);
+            if (rng.Chance(3)) { // far outside the writable range
+                c.startGain = rng.Pick(std::vector<float>{-4.0f, -1e30f, 3.5f, 1e30f});
+            }
             c.pan = rng.Unit();
             if (rng.Chance(25)) {
                 c.gainPoints = Points(rng, lc, 0.0f, 2.0f);

@@ -448,13 +448,12 @@ class Checker {
 
 } // namespace
 
-std::vector<std::string> ExportAndCheck(const Session& session, const std::string& folder) {
+std::vector<std::string> ExportAndCheck(const Session& session) {
     std::vector<std::string> problems;
-    ScratchDir scratch("omfx_session");
-    const std::string dir = folder.empty() ? scratch.path() : folder;
-    const std::string output = dir + "session.omf";
+    ScratchDir dir("omfx_session");
+    const std::string output = dir.File("session.omf");
     RecordingProgress progress;
-    Export(session, dir, output, progress, problems);
+    Export(session, dir.path(), output, progress, problems);
     if (!problems.empty()) {
         return problems;
     }

@@ -12,9 +12,8 @@
 
 namespace session_fuzz {
 
-// Exports the session and returns what is wrong with the result, one line per fault; empty when
-// the export is sound. The media files and "session.omf" are written into `folder` (ending with
-// its separator) and left there, or into a scratch folder of their own when it is empty.
-std::vector<std::string> ExportAndCheck(const Session& session, const std::string& folder = {});
+// Exports the session in a scratch folder of its own and returns what is wrong with the result,
+// one line per fault; empty when the export is sound.
+std::vector<std::string> ExportAndCheck(const Session& session);
 
 } // namespace session_fuzz

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <regex>
-#include <set>
 
 #include "exports/omf_exports.h"
 #include "support/host_clip.h"

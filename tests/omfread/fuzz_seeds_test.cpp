@@ -1,8 +1,9 @@
 // Writes the small OMF files that seed the OMF reader's fuzz target (fuzz/seeds/omfread): a
 // composition with a timecode track and a sound track of filler, dissolve, source clip and
 // nested gain scope with attributes; a master mob, a file mob with an AIFF-C descriptor and
-// locator; embedded samples; class dictionary, definitions and identification. Once in each
-// byte order. Run by hand: OMFX_WRITE_OMF_SEEDS=<folder> with --gtest_also_run_disabled_tests.
+// locator; embedded samples; class dictionary, definitions and identification; and a file of the
+// rarer classes. Each in both byte orders. Run by hand: OMFX_WRITE_OMF_SEEDS=<folder> with
+// --gtest_also_run_disabled_tests.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,21 +227,110 @@ std::vector<uint8_t> SmallComposition(const char* byteOrder) {
     return m.Finish();
 }
 
+// The rarer classes: tape and film descriptors, a WAVE descriptor, every locator kind, a
+// selector, a media group, an edit rate converter, a pulldown and an edge code.
+std::vector<uint8_t> SmallOddments(const char* byteOrder) {
+    MiniOmf m(byteOrder);
+    const ObjectId tapeDesc = m.Object("MDTP");
+    m.Int(tapeDesc, "OMFI:MDTP:FormFactor", "omfi:TapeCaseType", 1, 2);
+    m.Int(tapeDesc, "OMFI:MDTP:VideoSignal", "omfi:VideoSignalType", 0, 2);
+    m.Int(tapeDesc, "OMFI:MDTP:TapeFormat", "omfi:TapeFormatType", 2, 2);
+    m.Int(tapeDesc, "OMFI:MDTP:Length", "omfi:UInt32", 60, 4);
+    m.Str(tapeDesc, "OMFI:MDTP:Manufacturer", "maker");
+    m.Str(tapeDesc, "OMFI:MDTP:Model", "model");
+    const ObjectId timecode = m.Component("TCCP", "omfi:data:Timecode", 100);
+    m.Int(timecode, "OMFI:TCCP:Start", "omfi:Position32", 0, 4);
+    m.Int(timecode, "OMFI:TCCP:FPS", "omfi:UInt16", 30, 2);
+    m.Int(timecode, "OMFI:TCCP:Drop", "omfi:Boolean", 1, 1);
+    const ObjectId tape = Mob(m, "SMOB", "Reel 1", 10, {Slot(m, timecode, 30, 1, 1, "TC")});
+    m.Ref(tape, "OMFI:SMOB:MediaDescription", tapeDesc);
+
+    const ObjectId filmDesc = m.Object("MDFM");
+    m.Int(filmDesc, "OMFI:MDFM:FilmFormat", "omfi:FilmType", 1, 2);
+    m.Int(filmDesc, "OMFI:MDFM:FrameRate", "omfi:UInt32", 24, 4);
+    m.Int(filmDesc, "OMFI:MDFM:PerforationsPerFrame", "omfi:UInt8", 4, 1);
+    m.Rational(filmDesc, "OMFI:MDFM:FilmAspectRatio", 185, 100);
+    const ObjectId edge = m.Component("ECCP", "omfi:data:Edgecode", 10);
+    m.Int(edge, "OMFI:ECCP:Start", "omfi:Position32", 16, 4);
+    m.Int(edge, "OMFI:ECCP:FilmKind", "omfi:FilmType", 1, 2);
+    m.Int(edge, "OMFI:ECCP:CodeFormat", "omfi:EdgeType", 1, 2);
+    m.Bytes(edge, "OMFI:ECCP:Header", "omfi:DataValue", {'K', 'N', 0, 1, 2, 3, 4, 5});
+    const ObjectId film = Mob(m, "SMOB", "Film", 11, {Slot(m, edge, 24, 1, 1, "Edge")});
+    m.Ref(film, "OMFI:SMOB:MediaDescription", filmDesc);
+
+    std::vector<ObjectId> locators;
+    const struct {
+        const char* cls;
+        const char* prop;
+    } kinds[] = {{"DOSL", "OMFI:DOSL:PathName"},
+                 {"WINL", "OMFI:WINL:FullPathName"},
+                 {"UNXL", "OMFI:UNXL:PathName"},
+                 {"TXTL", "OMFI:TXTL:Name"},
+                 {"NETL", "OMFI:NETL:URLString"}};
+    for (const auto& kind : kinds) {
+        const ObjectId locator = m.Object(kind.cls);
+        m.Str(locator, kind.prop, "media/tone.wav");
+        locators.push_back(locator);
+    }
+    const ObjectId waveDesc = m.Object("WAVD");
+    m.Int(waveDesc, "OMFI:MDFL:IsOMFI", "omfi:Boolean", 0, 1);
+    m.Rational(waveDesc, "OMFI:MDFL:SampleRate", 44100, 1);
+    m.Int(waveDesc, "OMFI:MDFL:Length", "omfi:Length32", 100, 4);
+    m.Refs(waveDesc, "OMFI:MDES:Locator", locators);
+    m.Bytes(waveDesc, "OMFI:WAVD:Summary", "omfi:DataValue",
+            {'R',  'I',  'F', 'F', 36,   0,    0, 0, 'W', 'A', 'V', 'E',
+             'f',  'm',  't', ' ', 16,   0,    0, 0, 1,   0,   1,   0,
+             0x44, 0xAC, 0,   0,   0x88, 0x58, 1, 0, 2,   0,   16,  0});
+    const ObjectId wave =
+        Mob(m, "SMOB", "tone.wav", 12, {Slot(m, SourceClip(m, 100, 10, 0), 44100, 1, 1, "")});
+    m.Ref(wave, "OMFI:SMOB:MediaDescription", waveDesc);
+
+    // A master mob choosing between two renderings.
+    const ObjectId group = m.Component("MGRP", "omfi:data:Sound", 100);
+    m.Refs(group, "OMFI:MGRP:Choices", {SourceClip(m, 100, 12, 0), SourceClip(m, 100, 12, 0)});
+    const ObjectId master = Mob(m, "MMOB", "Choice", 13, {Slot(m, group, 44100, 1, 1, "")});
+
+    // A composition of a selector, an edit rate converter and a pulldown.
+    const ObjectId selector = m.Component("SLCT", "omfi:data:Sound", 50);
+    m.Ref(selector, "OMFI:SLCT:Selected", SourceClip(m, 50, 13, 0));
+    m.Refs(selector, "OMFI:SLCT:Alternates", {m.Component("FILL", "omfi:data:Sound", 50)});
+    const ObjectId converter = m.Component("ERAT", "omfi:data:Sound", 50);
+    m.Ref(converter, "OMFI:ERAT:InputSegment", SourceClip(m, 50, 13, 10));
+    m.Rational(converter, "OMFI:ERAT:InputEditRate", 48000, 1);
+    m.Int(converter, "OMFI:ERAT:InputOffset", "omfi:Position32", 0, 4);
+    m.Int(converter, "OMFI:ERAT:ResultOffset", "omfi:Position32", 0, 4);
+    const ObjectId pulldown = m.Component("PDWN", "omfi:data:Timecode", 4);
+    m.Ref(pulldown, "OMFI:PDWN:InputSegment", m.Component("FILL", "omfi:data:Timecode", 5));
+    m.Int(pulldown, "OMFI:PDWN:PulldownKind", "omfi:PulldownKindType", 0, 2);
+    m.Int(pulldown, "OMFI:PDWN:PhaseFrame", "omfi:PhaseFrameType", 1, 4);
+    m.Int(pulldown, "OMFI:PDWN:PulldownDirection", "omfi:PulldownDirectionType", 0, 2);
+    const ObjectId sequence = m.Component("SEQU", "omfi:data:Sound", 100);
+    m.Refs(sequence, "OMFI:SEQU:Components", {selector, converter});
+    const ObjectId comp =
+        Mob(m, "CMOB", "Oddments", 14,
+            {Slot(m, pulldown, 24, 1, 1, "Pulldown"), Slot(m, sequence, 44100, 1, 2, "A1")});
+    m.Refs(bento::kTocObject, "OMFI:HEAD:Mobs", {tape, film, wave, master, comp});
+    m.Refs(bento::kTocObject, "OMFI:HEAD:PrimaryMobs", {comp});
+    return m.Finish();
+}
+
 TEST(FuzzSeeds, DISABLED_WriteSmallCompositions) {
     const char* out = std::getenv("OMFX_WRITE_OMF_SEEDS");
     ASSERT_NE(out, nullptr);
     for (const char* order : {"II", "MM"}) {
-        const std::vector<uint8_t> bytes = SmallComposition(order);
-        std::string error;
-        const auto file = OmfFile::OpenMemory(bytes, &error);
-        ASSERT_NE(file, nullptr) << error;
-        EXPECT_EQ(file->Mobs().size(), 3u);
-        EXPECT_EQ(file->MediaData().size(), 1u);
-        const std::filesystem::path path =
-            std::filesystem::path(out) / (std::string("mini_") + order + ".omf");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        for (const bool odd : {false, true}) {
+            const std::vector<uint8_t> bytes = odd ? SmallOddments(order) : SmallComposition(order);
+            std::string error;
+            const auto file = OmfFile::OpenMemory(bytes, &error);
+            ASSERT_NE(file, nullptr) << error;
+            EXPECT_EQ(file->Mobs().size(), odd ? 5u : 3u);
+            const std::filesystem::path path =
+                std::filesystem::path(out) /
+                (std::string(odd ? "oddments_" : "mini_") + order + ".omf");
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
     }
 }
 

@@ -75,6 +75,10 @@ struct RunState {
     uint32_t pendingRampDown = 0;
     uint32_t overlapPendingRampDown = 0;
     omfSegObj_t lastComponent = nullptr;
+    // Samples at the end of the last segment of the main and the overlap track that no
+    // transition covers yet: the longest dissolve that can still follow it.
+    uint32_t mainTail = 0;
+    uint32_t overlapTail = 0;
     CWfOmfEvent* lastPlaced = nullptr;
 
     // The clip being placed.

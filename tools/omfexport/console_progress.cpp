@@ -59,7 +59,8 @@ void ConsoleProgress::Stage(const std::string& stage) {
     stage_ = stage;
     item_.clear();
     done_ = total_ = 0;
-    if (mode_ == ProgressMode::Lines) {
+    // Plain lines name each stage once; the library returns to some stages many times.
+    if (mode_ == ProgressMode::Lines && shownStages_.insert(stage).second) {
         std::fprintf(stderr, "omfexport: %s\n", stage.c_str());
     }
     Draw(true);
@@ -90,12 +91,15 @@ void ConsoleProgress::SetStageText(const char* text, int) {
     Poll();
 }
 
-void ConsoleProgress::AddMessage(const char* text, int) {
+void ConsoleProgress::AddMessage(const char* text, int number) {
     if (text == nullptr) {
         return;
     }
     log_ += text;
     pendingMessage_ += text;
+    if (number != 0) {
+        pendingMessage_ += '\n'; // a fixed text is a line of its own
+    }
     // A line ends with its own "\n" message or with a text that carries one.
     size_t end;
     while ((end = pendingMessage_.find('\n')) != std::string::npos) {

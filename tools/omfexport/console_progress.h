@@ -4,6 +4,7 @@
 // after Ctrl-C, presses Stop through the abort callback the library installed.
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "timeline/progress_dlg.h"
@@ -59,6 +60,7 @@ class ConsoleProgress final : public CProgressDlg {
 
     ProgressMode mode_;
     std::string stage_;
+    std::set<std::string> shownStages_;
     std::string item_;
     std::string pendingMessage_;
     std::string log_;

@@ -7,14 +7,15 @@
 #include <random>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <sndfile.h>
+
+#include "otio_builder.h"
 
 namespace omfexport {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using otio::json;
 
 constexpr int kRate = 48000;
 constexpr double kFps = 25.0;
@@ -72,49 +73,14 @@ bool WriteWav(const std::string& path, const std::vector<std::vector<float>>& ch
     return written == static_cast<sf_count_t>(frames);
 }
 
-json Time(double frames) {
-    return {{"OTIO_SCHEMA", "RationalTime.1"}, {"rate", kFps}, {"value", frames}};
+// Frames at 25 per second.
+json Gap(double frames) { return otio::Gap(frames, kFps); }
+json Fade(double in, double out) { return otio::Dissolve(in, out, kFps); }
+json Clip(const std::string& name, const std::string& file, double start, double frames,
+          json ours) {
+    return otio::Clip(name, "sources/" + file, start, frames, kFps, std::move(ours));
 }
-
-json Range(double start, double duration) {
-    return {{"OTIO_SCHEMA", "TimeRange.1"}, {"start_time", Time(start)},
-            {"duration", Time(duration)}};
-}
-
-json Gap(double frames) {
-    return {{"OTIO_SCHEMA", "Gap.1"}, {"name", ""}, {"source_range", Range(0, frames)}};
-}
-
-json Fade(double in, double out) {
-    return {{"OTIO_SCHEMA", "Transition.1"}, {"name", "Dissolve"},
-            {"transition_type", "SMPTE_Dissolve"}, {"in_offset", Time(in)},
-            {"out_offset", Time(out)}};
-}
-
-json Clip(const std::string& name, const std::string& file, double start, double duration,
-          json ours = json::object()) {
-    json clip = {{"OTIO_SCHEMA", "Clip.2"},
-                 {"name", name},
-                 {"source_range", Range(start, duration)},
-                 {"media_references",
-                  {{"DEFAULT_MEDIA",
-                    {{"OTIO_SCHEMA", "ExternalReference.1"}, {"target_url", "sources/" + file}}}}},
-                 {"active_media_reference_key", "DEFAULT_MEDIA"}};
-    if (!ours.empty()) {
-        clip["metadata"] = {{"omfexport", ours}};
-    }
-    return clip;
-}
-
-json Track(const std::string& name, const std::string& kind, json children,
-           json ours = json::object()) {
-    json track = {{"OTIO_SCHEMA", "Track.1"}, {"name", name}, {"kind", kind},
-                  {"children", std::move(children)}};
-    if (!ours.empty()) {
-        track["metadata"] = {{"omfexport", ours}};
-    }
-    return track;
-}
+using otio::Track;
 
 json DemoTimeline() {
     const json dialog = Track(
@@ -136,11 +102,8 @@ json DemoTimeline() {
         {Gap(25), Clip("Door", "fx_door.wav", 0, 25, {{"reel", "REEL 003"}, {"gain", 0.7}, {"pan", 0.3}}),
          Gap(25), Clip("Steps", "fx_steps.wav", 0, 30, {{"reel", "REEL 003"}}), Fade(10, 0)});
     const json picture = Track("Picture", "Video", {Gap(150)});
-    return {{"OTIO_SCHEMA", "Timeline.1"},
-            {"name", "Demo Scene"},
-            {"global_start_time", Time(10 * 3600 * kFps)},
-            {"tracks", {{"OTIO_SCHEMA", "Stack.1"}, {"name", "tracks"},
-                        {"children", {picture, dialog, music, effects}}}}};
+    return otio::Timeline("Demo Scene", {picture, dialog, music, effects},
+                          otio::Time(10 * 3600 * kFps, kFps));
 }
 
 } // namespace

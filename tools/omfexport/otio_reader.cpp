@@ -319,7 +319,7 @@ class Reader {
             if (kind == "Clip") {
                 ClipModel clip;
                 clip.name = TextField(item, "name");
-                clip.place = itemPlace + " (clip " + Quoted(clip.name) + ")";
+                clip.place = itemPlace + ", clip " + Quoted(clip.name);
                 clip.trackName = name;
                 CheckEffects(item, itemPlace, clip.name);
                 clip.media = ReadMedia(item, clip.place);

@@ -80,8 +80,7 @@ class Planner {
     }
 
     int Resolve(const ClipModel& clip, std::map<std::string, int>& byPath) {
-        const std::string who = "clip " + Quoted(clip.name) + " on track " +
-                                Quoted(clip.trackName) + " (" + clip.place + ")";
+        const std::string& who = clip.place;
         std::string problem;
         if (clip.media.kind == MediaRef::Kind::External) {
             const std::string wanted = PathFromUrl(clip.media.url, options_.baseDir);

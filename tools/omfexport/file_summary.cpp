@@ -201,8 +201,10 @@ bool PrintSummary(const SummaryInfo& info, bool asJson) {
         }
     }
     if (!info.silentClips.empty()) {
-        std::printf("\n  silent media for %zu clip(s) whose media were missing\n",
-                    info.silentClips.size());
+        std::printf("\n");
+        for (const std::string& clip : info.silentClips) {
+            std::printf("  silent media: %s\n", clip.c_str());
+        }
     }
     return true;
 }

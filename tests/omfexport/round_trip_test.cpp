@@ -1,5 +1,6 @@
 // OpenTimelineIO inputs exported and read back: the same tracks, clips, positions and lengths
 // in samples, and fades as transitions.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -220,6 +221,42 @@ std::vector<Case> Cases() {
 
 INSTANTIATE_TEST_SUITE_P(Otio, RoundTrip, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+// Levels and pan from the metadata: a clip's gain times its track's becomes its level, an
+// envelope its varying level, a mono clip's pan its pan.
+TEST(Levels, GainPanAndEnvelopeFromMetadata) {
+    ScratchDir scratch("omfexport_lv");
+    WriteMedia(scratch.File("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 96000, 16);
+    const json timeline = otio::Timeline(
+        "levels",
+        {otio::Track("G", "Audio",
+                     {otio::Clip("half", "a.wav", 0, 24, 24, {{"gain", 0.5}, {"pan", 0.25}}),
+                      otio::Clip("dip", "a.wav", 0, 24, 24,
+                                 {{"gain_envelope", {{0.0, 1.0}, {0.5, 0.25}, {1.0, 1.0}}}})},
+                     {{"gain_db", -1.9382}})}); // 0.8
+    WriteFile(scratch.File("l.otio"), timeline.dump());
+    const RunResult run =
+        RunTool({scratch.File("l.otio"), "-o", scratch.File("l.omf"), "--quiet"}, scratch.Folder());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ReadBack back = Read(scratch.File("l.omf"));
+    const auto& items = back.view().tracks.at(0).items;
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_TRUE(items[0].gain.constant);
+    EXPECT_NEAR(*items[0].gain.constant, 0.4, 1e-4);
+    EXPECT_TRUE(items[0].gain.points.empty());
+    ASSERT_TRUE(items[0].pan.constant);
+    EXPECT_NEAR(*items[0].pan.constant, 0.25, 1e-4);
+    ASSERT_TRUE(items[1].gain.constant);
+    EXPECT_NEAR(*items[1].gain.constant, 0.8, 1e-4);
+    const auto& points = items[1].gain.points;
+    ASSERT_GE(points.size(), 3u);
+    EXPECT_DOUBLE_EQ(points.front().time, 0);
+    EXPECT_NEAR(points.front().value, 1.0, 1e-4);
+    const auto dip = std::find_if(points.begin(), points.end(),
+                                  [](const omfread::AutomationPoint& p) { return p.time == 24000; });
+    ASSERT_NE(dip, points.end());
+    EXPECT_NEAR(dip->value, 0.25, 1e-4);
+}
 
 // The public sample timeline (media not shipped) with silence for its media: every audio clip
 // of its four audio tracks at its place.

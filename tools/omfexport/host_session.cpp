@@ -52,8 +52,10 @@ class ClipRecords {
         r.eventLength = clip.eventLength;
         r.rampUpLength = clip.rampUp;
         r.rampDownLength = clip.rampDown;
-        r.startGain = clip.gainPoints.empty() ? clip.gain : clip.gainPoints.front().second;
-        r.endGain = clip.gainPoints.empty() ? clip.gain : clip.gainPoints.back().second;
+        // The clip's constant level travels in the channel gains (below), which the library
+        // writes as the clip's level; start and end gains carry only the envelope's ends.
+        r.startGain = clip.gainPoints.empty() ? 1.0f : clip.gainPoints.front().second;
+        r.endGain = clip.gainPoints.empty() ? 1.0f : clip.gainPoints.back().second;
         r.sourceOffset = clip.sourceOffset;
         SetText(r.clipName, clip.name);
         r.mediaTypeCode = 1;
@@ -76,7 +78,7 @@ class ClipRecords {
         for (int k = 0; k < channels; ++k) {
             const size_t file = source.info.channels == 1 ? 0 : static_cast<size_t>(k);
             SetText(files_->entries[k].name, source.files[file]);
-            files_->gains[k] = track.gain; // becomes the track gain as the clip is placed
+            files_->gains[k] = track.gain * clip.gain; // the level the clip is placed with
         }
         // Mono tracks take the track's pan for clips without their own.
         pan_ = clip.pan.value_or(track.channels == 1 ? track.pan : 0.5f);

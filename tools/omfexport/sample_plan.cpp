@@ -13,6 +13,7 @@ namespace {
 constexpr int64_t kMaxSamples = 0xFFFFFFF0;   // positions and lengths are 32-bit in the records
 constexpr int64_t kMediaSlack = 2;            // rounding may ask for a sample or two past the end
 constexpr size_t kMaxFileNameChars = 100;     // the host's file name fields hold 123
+constexpr double kMaxGain = 1.998;            // the largest level an OMF gain value holds
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -218,6 +219,10 @@ class Planner {
         host.rampUp = static_cast<uint32_t>(p1 - p0);
         host.rampDown = static_cast<uint32_t>(p3 - p2);
         host.gain = static_cast<float>(clip.gain);
+        if (clip.gain * static_cast<double>(track.gain) > kMaxGain) {
+            problems_.push_back(who + ": its gain times its track's gain is above " +
+                                std::to_string(kMaxGain));
+        }
         if (clip.pan) {
             host.pan = static_cast<float>(*clip.pan);
         }
@@ -257,7 +262,7 @@ class Planner {
         for (const auto& [t, g] : clip.envelope) {
             const int64_t at = Samples(clip.start + RatFromDouble(t)) - p0;
             host.gainPoints.emplace_back(static_cast<int32_t>(std::clamp<int64_t>(at, 0, length)),
-                                         static_cast<float>(g * clip.gain));
+                                         static_cast<float>(g));
         }
         track.channels = std::max(track.channels, plan_.sources[static_cast<size_t>(host.source)]
                                                       .info.channels);

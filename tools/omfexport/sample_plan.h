@@ -32,9 +32,10 @@ struct HostClip {
     uint32_t rampDown = 0;     // fade-out after the event
     uint32_t sourceOffset = 0; // media frame played at `position`
     int source = 0;            // index into HostTimeline::sources
-    float gain = 1.0f;         // start and end gain
+    float gain = 1.0f;         // constant level (times the track's)
     std::optional<float> pan;
-    std::vector<std::pair<int32_t, float>> gainPoints; // samples from the fade-in's start
+    // Level envelope: samples from the fade-in's start, level on top of `gain`.
+    std::vector<std::pair<int32_t, float>> gainPoints;
     std::string reel;
     uint32_t Start() const { return position - rampUp; }
     uint32_t End() const { return position + eventLength + rampDown; }

@@ -32,7 +32,7 @@ std::string Slurp(const std::string& path) {
 
 } // namespace
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& scratch) {
+int StartTool(const std::vector<std::string>& args, const std::string& scratch) {
     const std::string out = scratch + "/.stdout";
     const std::string err = scratch + "/.stderr";
     posix_spawn_file_actions_t actions;
@@ -46,19 +46,32 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& scrat
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    pid_t pid = 0;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, OMFEXPORT_BIN, &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+RunResult WaitTool(int pid, const std::string& scratch) {
     RunResult result;
-    if (posix_spawn(&pid, OMFEXPORT_BIN, &actions, nullptr, argv.data(), environ) == 0) {
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string out = scratch + "/.stdout";
+    const std::string err = scratch + "/.stderr";
     result.out = Slurp(out);
     result.err = Slurp(err);
     fs::remove(out);
     fs::remove(err);
     return result;
+}
+
+RunResult RunTool(const std::vector<std::string>& args, const std::string& scratch) {
+    return WaitTool(StartTool(args, scratch), scratch);
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

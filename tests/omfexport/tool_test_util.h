@@ -21,6 +21,10 @@ struct RunResult {
 // Runs the tool with `args` (no shell); `scratch` holds its captured output.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& scratch);
 
+// The same in two steps: start it (its output goes to SCRATCH/.stdout and .stderr), then wait.
+int StartTool(const std::vector<std::string>& args, const std::string& scratch);
+RunResult WaitTool(int pid, const std::string& scratch);
+
 // Writes `text` (JSON dumped when given JSON) to `path`.
 void WriteFile(const std::string& path, const std::string& text);
 

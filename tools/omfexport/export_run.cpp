@@ -1,10 +1,11 @@
 #include "export_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "file_summary.h"
 #include "frame_rate.h"
@@ -31,27 +32,6 @@ void PrintError(const std::string& where, const std::string& text) {
     }
 }
 
-// What stands at a path, to tell a file the run left from one that was there before it.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    static FileIdentity Of(const std::string& path) {
-        struct stat st {};
-        FileIdentity id;
-        if (stat(path.c_str(), &st) == 0) {
-            id = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-        }
-        return id;
-    }
-    bool operator==(const FileIdentity& o) const {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
 FrameRate ChooseFrameRate(const ExportOptions& options, const TimelineModel& model) {
     if (options.fps) {
         return *FrameRateFromName(*options.fps); // checked by the command line
@@ -66,25 +46,35 @@ FrameRate ChooseFrameRate(const ExportOptions& options, const TimelineModel& mod
     return *FrameRateFromName("25");
 }
 
-// The file the run leaves at the output path after a failure or a stop: removed unless asked to
-// keep it; a file that was there before the run and is unchanged is left alone.
-void HandleLeftover(const std::string& output, const FileIdentity& before, bool keep) {
-    const FileIdentity after = FileIdentity::Of(output);
-    if (!after.exists || after == before) {
-        if (before.exists) {
-            std::fprintf(stderr, "omfexport: %s was left as it was\n", output.c_str());
-        }
+// The export is written under a hidden name beside the output and takes the output's name only
+// when it is complete, so a failed or stopped run never touches a file already at that path.
+std::string WorkingName(const fs::path& output) {
+    std::string pattern = (output.parent_path() / ("." + output.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        return "";
+    }
+    close(fd);
+    std::remove(pattern.c_str()); // the library creates the file itself
+    return pattern;
+}
+
+// What a failed or stopped run left under the working name: removed, or kept as OUTPUT.partial.
+void HandleLeftover(const std::string& working, const std::string& output, bool keep) {
+    std::error_code ec;
+    if (!fs::exists(working, ec)) {
         return;
     }
     if (keep) {
-        std::fprintf(stderr, "omfexport: partial file kept: %s (it is not a complete export)\n",
-                     output.c_str());
+        const std::string partial = output + ".partial";
+        fs::rename(working, partial, ec);
+        std::fprintf(stderr, "omfexport: partial file kept: %s (not a complete export)\n",
+                     (ec ? working : partial).c_str());
         return;
     }
-    std::error_code ec;
-    fs::remove(output, ec);
-    std::fprintf(stderr, "omfexport: partial file removed: %s%s\n", output.c_str(),
-                 ec ? (" (could not remove: " + ec.message() + ")").c_str() : "");
+    fs::remove(working, ec);
+    std::fprintf(stderr, "omfexport: partial file removed%s\n",
+                 ec ? (" (could not remove " + working + ": " + ec.message() + ")").c_str() : "");
 }
 
 } // namespace
@@ -204,14 +194,19 @@ int RunExport(const ExportOptions& options) {
     HostSettings settings;
     settings.compositionName = options.name.value_or(model.name.empty() ? output.stem().string()
                                                                          : model.name);
-    settings.outputPath = output.string();
+    const std::string working = WorkingName(output);
+    if (working.empty() || working.size() > kMaxOutputPath) {
+        PrintError("", working.empty() ? "cannot write in " + outputDir.string()
+                                       : "the output path is too long");
+        return kExitFailed;
+    }
+    settings.outputPath = working;
     settings.mediaFolder = media.HostFolder();
     settings.frameRate = fps.hundredths;
     settings.dropFrame = fps.drop;
     settings.embed = options.embed;
     settings.gainOption = options.gainOption;
     settings.timecodeStart = timecodeStart;
-    const FileIdentity before = FileIdentity::Of(output.string());
     const HostOutcome outcome = RunHostExport(plan, settings, progress);
     if (outcome != HostOutcome::Written) {
         media.RollBack();
@@ -220,8 +215,18 @@ int RunExport(const ExportOptions& options) {
         } else {
             std::fprintf(stderr, "omfexport: the export failed (the library's messages are above)\n");
         }
-        HandleLeftover(output.string(), before, options.keepPartial);
+        HandleLeftover(working, output.string(), options.keepPartial);
+        if (fs::exists(output, ec)) {
+            std::fprintf(stderr, "omfexport: %s was left as it was\n", output.c_str());
+        }
         return outcome == HostOutcome::Cancelled ? kExitCancelled : kExitFailed;
+    }
+    fs::rename(working, output, ec);
+    if (ec) {
+        media.RollBack();
+        PrintError("", "cannot name the export " + output.string() + ": " + ec.message());
+        fs::remove(working, ec);
+        return kExitFailed;
     }
     media.Commit();
 

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     app.add_flag("-q,--quiet", quiet, "no progress line and no messages, only errors");
     app.add_flag("--json", options.json, "print the summary as JSON");
     app.add_flag("--keep-partial", options.keepPartial,
-                 "keep the partial file of a failed or cancelled export");
+                 "keep the partial file of a failed or cancelled export as OUTPUT.partial");
     auto* demo = app.add_option("--demo", demoDir,
                                 "write a demo session (generated media and demo.otio) into DIR "
                                 "and export it to DIR/demo.omf")

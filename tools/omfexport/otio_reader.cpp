@@ -56,7 +56,6 @@ class Reader {
             Fail("timeline", "\"tracks\" is not a Stack.1");
         }
         int audio = 0;
-        int video = 0;
         int index = 0;
         for (const json& child : Children(stack, "timeline")) {
             ++index;
@@ -66,7 +65,6 @@ class Reader {
             }
             const std::string kind = TextField(child, "kind");
             if (kind != "Audio") {
-                ++video;
                 model_.notes.push_back(place + " (" + (kind.empty() ? "no kind" : kind) +
                                        ") left out: only audio tracks are exported");
                 continue;
@@ -78,7 +76,6 @@ class Reader {
             }
             ReadTopTrack(child, name, place + " " + Quoted(name));
         }
-        (void)video;
     }
 
   private:
@@ -238,7 +235,7 @@ class Reader {
         }
         if (const auto range = ref->find("available_range");
             range != ref->end() && !range->is_null()) {
-            media.availableStart = Range(*range, place + ", available_range", "available_range").first;
+            media.available = Range(*range, place + ", available_range", "available_range");
         }
         return media;
     }
@@ -275,7 +272,6 @@ class Reader {
         Rat position;
         // The clip just before the current item, when the item before is a clip.
         ClipModel* previousClip = nullptr;
-        bool previousIsItem = false; // something (a gap or a clip) precedes
         const json* pendingTransition = nullptr;
         std::string pendingPlace;
         int index = 0;
@@ -296,7 +292,6 @@ class Reader {
                     previousClip->fadeOutBefore = Min(in, previousClip->duration);
                     previousClip->fadeOutAfter = out;
                 }
-                (void)previousIsItem;
                 pendingTransition = &item;
                 pendingPlace = itemPlace;
                 continue;
@@ -312,7 +307,6 @@ class Reader {
                 }
                 position = position + duration;
                 previousClip = nullptr;
-                previousIsItem = true;
                 pendingTransition = nullptr;
                 continue;
             }
@@ -330,14 +324,11 @@ class Reader {
                         model_.firstClipRate = RateFromDouble(
                             (*sr)["duration"]["rate"].get<double>());
                     }
+                } else if (clip.media.available) {
+                    range = *clip.media.available;
                 } else {
-                    const json* refs = nullptr;
-                    (void)refs;
-                    if (!clip.media.availableStart) {
-                        Fail(clip.place, "missing field \"source_range\" (and the media has no "
-                                         "available_range)");
-                    }
-                    range = AvailableRange(item, clip.place);
+                    Fail(clip.place, "missing field \"source_range\" (and the media has no "
+                                     "available_range)");
                 }
                 clip.start = position;
                 clip.sourceStart = range.first;
@@ -361,7 +352,6 @@ class Reader {
                     p.track.clips.push_back(std::move(clip));
                     previousClip = &p.track.clips.back();
                 }
-                previousIsItem = true;
                 continue;
             }
             if (kind == "Stack" || kind == "Track") {
@@ -411,7 +401,6 @@ class Reader {
                 }
                 position = position + duration;
                 previousClip = nullptr;
-                previousIsItem = true;
                 pendingTransition = nullptr;
                 continue;
             }
@@ -427,17 +416,6 @@ class Reader {
             p.length = duration;
         }
         return p;
-    }
-
-    std::pair<Rat, Rat> AvailableRange(const json& clip, const std::string& place) {
-        const json* ref = nullptr;
-        if (const auto refs = clip.find("media_references"); refs != clip.end() && refs->is_object()) {
-            std::string key = TextField(clip, "active_media_reference_key");
-            ref = &refs->at(key.empty() ? std::string("DEFAULT_MEDIA") : key);
-        } else {
-            ref = &clip.at("media_reference");
-        }
-        return Range(ref->at("available_range"), place, "available_range");
     }
 
     Rat Offset(const json& transition, const std::string& place, const char* key) {

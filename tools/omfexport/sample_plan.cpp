@@ -241,8 +241,8 @@ class Planner {
         } else {
             host.source = source;
             Rat mediaTime = clip.sourceStart + clip.fadeInAfter;
-            if (clip.media.availableStart) {
-                mediaTime = mediaTime - *clip.media.availableStart;
+            if (clip.media.available) {
+                mediaTime = mediaTime - clip.media.available->first;
             }
             const int64_t offset = Samples(mediaTime);
             const int64_t first = offset - host.rampUp;

@@ -17,7 +17,8 @@ struct MediaRef {
     Kind kind = Kind::Missing;
     std::string url;    // target_url as written (External)
     std::string schema; // OTIO_SCHEMA of the reference
-    std::optional<Rat> availableStart; // available_range.start_time: media time of its first sample
+    // available_range (start, duration): the media time of its first sample and its length.
+    std::optional<std::pair<Rat, Rat>> available;
 };
 
 // A time written with a fractional value, which must land exactly on a sample.

@@ -74,7 +74,9 @@ TEST_P(RoundTrip, TracksClipsAndFadesComeBack) {
     const std::string omfPath = media_->File(c.name + ".omf");
     WriteFile(otioPath, c.timeline(media_->Folder()).dump(1));
     std::vector<std::string> args = {otioPath, "-o", omfPath, "--quiet"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& arg : c.args) {
+        args.push_back(arg == "{media}" ? media_->Folder() : arg);
+    }
     const RunResult run = RunTool(args, media_->Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -216,11 +218,75 @@ std::vector<Case> Cases() {
             {'C', 168000, 24000, "missing", -1},
             {'C', 192000, 24000, "generated", -1}}}},
          {"--missing-media=silence"}},
+        {"search_path_finds_moved_media",
+         [](const std::string&) {
+             return otio::Timeline("moved", {otio::Track("P", "Audio",
+                                                {otio::Clip("moved", "file:///no/such/place/a.wav",
+                                                            0, 24, 24)})});
+         },
+         {{"P", {{'C', 0, 48000, "moved", 0}}}},
+         {"--search-path", "{media}"}},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Otio, RoundTrip, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
+
+// With --reference the media stay in the media folder beside the output, one mono AIFF-C file
+// per channel, and the file points to them instead of holding them.
+TEST(Referenced, MediaFolderBesideTheOutput) {
+    ScratchDir scratch("omfexport_ref");
+    WriteMedia(scratch.File("s.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 48000, 24);
+    WriteFile(scratch.File("r.otio"),
+              otio::Timeline("ref", {otio::Track("R", "Audio",
+                                                 {otio::Clip("st", "s.wav", 0, 24, 24)})})
+                  .dump());
+    const RunResult run = RunTool({scratch.File("r.otio"), "-o", scratch.File("r.omf"), "--quiet",
+                                   "--reference"},
+                                  scratch.Folder());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Listing(scratch.File("r media")), (std::vector<std::string>{"s_1.aif", "s_2.aif"}));
+    EXPECT_EQ(Listing(scratch.Folder()),
+              (std::vector<std::string>{"r media", "r.omf", "r.otio", "s.wav"}));
+    const ReadBack back = Read(scratch.File("r.omf"));
+    ASSERT_EQ(back.view().tracks.size(), 2u);
+    for (size_t t = 0; t < 2; ++t) {
+        const auto& clip = back.view().tracks[t].items.at(0);
+        ASSERT_TRUE(clip.media);
+        EXPECT_EQ(clip.media->embedded, nullptr);
+        const std::string want = t == 0 ? "s_1.aif" : "s_2.aif";
+        const omfread::MediaLocator mac{"MACL", want};
+        EXPECT_NE(std::find(clip.media->locators.begin(), clip.media->locators.end(), mac),
+                  clip.media->locators.end());
+    }
+}
+
+// The built-in demo goes the same road as a user's file; its summary as JSON names what the
+// scene holds.
+TEST(Demo, ExportsTheSceneAndSummarisesIt) {
+    ScratchDir scratch("omfexport_demo");
+    const RunResult run =
+        RunTool({"--demo", scratch.File("demo"), "--json", "--quiet"}, scratch.Folder());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json summary = json::parse(run.out);
+    std::vector<std::string> tracks;
+    int crossfades = 0;
+    int envelopes = 0;
+    for (const json& track : summary["tracks"]) {
+        tracks.push_back(track["name"]);
+        for (const json& clip : track["clips"]) {
+            crossfades += clip["crossfadeIn"].get<bool>() ? 1 : 0;
+            envelopes += clip["gainEnvelope"].get<bool>() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(tracks, (std::vector<std::string>{"Dialog", "Dialog_Overlap", "Music_L", "Music_R",
+                                                "Effects"}));
+    EXPECT_EQ(crossfades, 3);
+    EXPECT_EQ(envelopes, 1);
+    EXPECT_EQ(summary["embeddedMedia"]["streams"], 9);
+    EXPECT_EQ(summary["timecodeStart"], "10:00:00:00");
+    EXPECT_TRUE(std::filesystem::exists(scratch.File("demo/demo.otio")));
+}
 
 // Levels and pan from the metadata: a clip's gain times its track's becomes its level, an
 // envelope its varying level, a mono clip's pan its pan.

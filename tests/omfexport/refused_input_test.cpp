@@ -100,6 +100,9 @@ const std::vector<Refused> kRefused = {
              .dump();
      },
      "samples of media before the start of"},
+    {"no_audio",
+     [] { return otio::Timeline("t", {otio::Track("V", "Video", {otio::Gap(24, 24)})}).dump(); },
+     "holds no audio clips"},
     {"bad_timecode",
      [] { return OneClip(otio::Clip("c", "a.wav", 0, 12, 24)).dump(); },
      "is not a timecode", {"--fps", "25", "--timecode-start", "01:00:00:25"}},

@@ -4,6 +4,12 @@
 
 namespace omfexport {
 
+const std::vector<std::string>& FrameRateNames() {
+    static const std::vector<std::string> names = {"23.976", "24",    "25",  "29.97",
+                                                   "29.97df", "30", "30df"};
+    return names;
+}
+
 std::optional<FrameRate> FrameRateFromName(const std::string& name) {
     if (name == "23.976") return FrameRate{name, 2398, false, Rat::Of(24000, 1001), 24};
     if (name == "24") return FrameRate{name, 2400, false, Rat::Of(24), 24};

@@ -2,6 +2,7 @@
 // The frame rates a composition's timecode can run at, and timecode texts.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exact_time.h"
 
@@ -15,6 +16,8 @@ struct FrameRate {
     int nominal = 25;    // whole frames per second of the timecode
 };
 
+// The names of the supported rates, as the command line takes them.
+const std::vector<std::string>& FrameRateNames();
 // "23.976", "24", "25", "29.97", "29.97df", "30", "30df". Nothing for other texts.
 std::optional<FrameRate> FrameRateFromName(const std::string& name);
 // The supported non-drop rate equal to `rate`, if any (for a default taken from the file).

@@ -80,8 +80,9 @@ class ClipRecords {
             SetText(files_->entries[k].name, source.files[file]);
             files_->gains[k] = track.gain * clip.gain; // the level the clip is placed with
         }
-        // Mono tracks take the track's pan for clips without their own.
-        pan_ = clip.pan.value_or(track.channels == 1 ? track.pan : 0.5f);
+        // Clips without a pan of their own take the track's: a position for mono clips, a
+        // balance folded into the two channel levels for stereo ones.
+        pan_ = clip.pan.value_or(track.pan);
     }
 
     void Add(void** session) { addReelClip(record_.get(), pan_, files_.get(), session); }

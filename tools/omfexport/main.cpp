@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     app.add_option("--fps", fps, "timecode frame rate: 23.976, 24, 25, 29.97, 29.97df, 30, 30df "
                                  "(default: the rate of the timeline's start time or first clip "
                                  "when it is one of these, else 25)")
-        ->check(CLI::IsMember({"23.976", "24", "25", "29.97", "29.97df", "30", "30df"}));
+        ->check(CLI::IsMember(FrameRateNames()));
     app.add_option("--rate", rate, "sample rate of the export in Hz (default: the first "
                                    "source's; others are resampled)")
         ->check(CLI::Range(8000u, 384000u));

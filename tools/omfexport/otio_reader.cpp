@@ -74,6 +74,11 @@ class Reader {
             if (name.empty()) {
                 name = "Audio " + std::to_string(audio);
             }
+            if (child.contains("enabled") && child["enabled"].is_boolean() &&
+                !child["enabled"].get<bool>()) {
+                model_.notes.push_back(place + " " + Quoted(name) + " is disabled; left out");
+                continue;
+            }
             ReadTopTrack(child, name, place + " " + Quoted(name));
         }
     }

@@ -57,6 +57,9 @@ class Planner {
             PlanTrack(track);
         }
         FinishSources();
+        if (problems_.empty() && plan_.tracks.empty()) {
+            problems_.push_back("the timeline holds no audio clips to export");
+        }
         if (!problems_.empty()) {
             std::string text;
             for (const std::string& p : problems_) {
@@ -301,15 +304,20 @@ class Planner {
                 }
             }
             const std::string stem = SafeStem(s.silence ? s.origin + " silence" : FileStem(s.path));
-            std::string unique = stem;
-            for (int n = 2; used.count(unique) != 0; ++n) {
-                unique = stem + "~" + std::to_string(n);
-            }
-            used.insert(unique);
-            for (int c = 0; c < s.info.channels; ++c) {
-                s.files.push_back(s.info.channels == 1
-                                      ? unique + ".aif"
-                                      : unique + "_" + std::to_string(c + 1) + ".aif");
+            // One name per channel, none taken by another source's files.
+            for (int n = 1; s.files.empty(); ++n) {
+                const std::string unique = n == 1 ? stem : stem + "~" + std::to_string(n);
+                std::vector<std::string> names;
+                for (int c = 0; c < s.info.channels; ++c) {
+                    names.push_back(s.info.channels == 1
+                                        ? unique + ".aif"
+                                        : unique + "_" + std::to_string(c + 1) + ".aif");
+                }
+                if (std::none_of(names.begin(), names.end(),
+                                 [&](const std::string& name) { return used.count(name) != 0; })) {
+                    used.insert(names.begin(), names.end());
+                    s.files = std::move(names);
+                }
             }
         }
     }

@@ -115,8 +115,13 @@ int RunExport(const ExportOptions& options) {
             timecodeStart = *tc;
         }
     } else if (model.globalStart && !model.globalStart->IsNegative()) {
-        timecodeStart = static_cast<unsigned>(
-            RoundToSamples(*model.globalStart * fps.rate / Rat::Of(1), 1));
+        // Frames at the timecode rate, rounded to the nearest frame.
+        const Int128 frames = RoundToSamples(*model.globalStart * fps.rate, 1);
+        if (frames > 0xFFFFFFFF) {
+            problem = "the timeline's global_start_time is too large for a timecode";
+        } else {
+            timecodeStart = static_cast<unsigned>(frames);
+        }
     }
     if (!problem.empty()) {
         progress.Finish();

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                    "error: stop when a clip's media cannot be found or decoded (default); "
                    "silence: give such clips silent media and say which")
         ->check(CLI::IsMember({"error", "silence"}));
-    app.add_flag("-q,--quiet", quiet, "no progress line and no messages, only errors");
+    app.add_flag("-q,--quiet", quiet, "no progress and no messages: only errors and the summary");
     app.add_flag("--json", options.json, "print the summary as JSON");
     app.add_flag("--keep-partial", options.keepPartial,
                  "keep the partial file of a failed or cancelled export as OUTPUT.partial");

@@ -159,11 +159,12 @@ class Reader {
         if (ours == md->end() || !ours->is_object()) {
             return m;
         }
+        std::optional<double> gainDb;
         for (const auto& [key, value] : ours->items()) {
             if (key == "gain") {
                 m.gain = Number(value, place, key);
             } else if (key == "gain_db") {
-                m.gain = std::pow(10.0, Number(value, place, key) / 20.0);
+                gainDb = std::pow(10.0, Number(value, place, key) / 20.0);
             } else if (key == "pan") {
                 m.pan = Number(value, place, key);
             } else if (key == "reel" && value.is_string()) {
@@ -181,6 +182,9 @@ class Reader {
                     m.envelope.emplace_back(point[0].get<double>(), point[1].get<double>());
                 }
             }
+        }
+        if (!m.gain) {
+            m.gain = gainDb; // "gain" wins when both are given
         }
         CheckLevel(m.gain, place, "gain", 0.0, 1.998);
         CheckLevel(m.pan, place, "pan", 0.0, 1.0);

@@ -24,7 +24,9 @@ struct MediaCase {
 };
 
 // ctest lists each case by its name.
-void PrintTo(const MediaCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MediaCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EmbeddedMedia : public ::testing::TestWithParam<MediaCase> {};
 
@@ -45,10 +47,11 @@ TEST_P(EmbeddedMedia, SamplesAreCopiedBitExact) {
     const int frames = c.rate * 3 / 2; // 1.5 s
     const auto samples =
         WriteMedia(scratch.File(c.file), c.format, c.rate, c.channels, frames, c.bits);
-    WriteFile(scratch.File("t.otio"),
-              otio::Timeline("media", {otio::Track("M", "Audio",
-                                                   {otio::Clip("whole", c.file, 0, frames, c.rate)})})
-                  .dump());
+    WriteFile(
+        scratch.File("t.otio"),
+        otio::Timeline(
+            "media", {otio::Track("M", "Audio", {otio::Clip("whole", c.file, 0, frames, c.rate)})})
+            .dump());
     const RunResult run =
         RunTool({scratch.File("t.otio"), "-o", scratch.File("t.omf"), "--quiet"}, scratch.Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -69,12 +72,11 @@ TEST_P(EmbeddedMedia, SamplesAreCopiedBitExact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, EmbeddedMedia,
-    ::testing::Values(MediaCase{"wav16", "m.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 16},
-                      MediaCase{"wav24", "m.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, 24},
-                      MediaCase{"flac_stereo", "m.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000,
-                                2, 16},
-                      MediaCase{"aiff44k", "m.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1,
-                                16}),
+    ::testing::Values(
+        MediaCase{"wav16", "m.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 16},
+        MediaCase{"wav24", "m.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, 24},
+        MediaCase{"flac_stereo", "m.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, 16},
+        MediaCase{"aiff44k", "m.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1, 16}),
     [](const auto& info) { return info.param.name; });
 
 // Asked for 48 kHz, a 44.1 kHz source is resampled: the clip keeps its length in time and the
@@ -97,12 +99,12 @@ TEST(ResampledMedia, AnotherRateIsResampledWhenAsked) {
     sf_writef_short(file, shorts.data(), frames);
     sf_close(file);
     WriteFile(scratch.File("t.otio"),
-              otio::Timeline("rs", {otio::Track("M", "Audio",
-                                                {otio::Clip("tone", "tone.aiff", 0, 1, 1)})})
+              otio::Timeline(
+                  "rs", {otio::Track("M", "Audio", {otio::Clip("tone", "tone.aiff", 0, 1, 1)})})
                   .dump());
-    const RunResult run = RunTool({scratch.File("t.otio"), "-o", scratch.File("t.omf"), "--quiet",
-                                   "--rate", "48000"},
-                                  scratch.Folder());
+    const RunResult run =
+        RunTool({scratch.File("t.otio"), "-o", scratch.File("t.omf"), "--quiet", "--rate", "48000"},
+                scratch.Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const ReadBack back = Read(scratch.File("t.omf"));
     const auto& clip = back.view().tracks.at(0).items.at(0);

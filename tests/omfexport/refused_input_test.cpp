@@ -21,11 +21,13 @@ struct Refused {
     std::function<std::string()> input; // the .otio text
     std::string message;                // part of what stderr must say
     std::vector<std::string> args = {};
-    std::string output = "out.omf";     // relative to the scratch folder
+    std::string output = "out.omf"; // relative to the scratch folder
 };
 
 // ctest lists each case by its name.
-void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << c.name;
+}
 
 json OneClip(json clip) {
     return otio::Timeline("t", {otio::Track("A", "Audio", {std::move(clip)})});
@@ -51,8 +53,7 @@ TEST_P(RefusedInput, SaysWhyAndWritesNothing) {
 const std::vector<Refused> kRefused = {
     {"not_json", [] { return std::string("{\"OTIO_SCHEMA\": \"Timeline.1\", "); },
      "not valid JSON"},
-    {"wrong_schema",
-     [] { return otio::Clip("c", "a.wav", 0, 24, 24).dump(); }, "not a Timeline.1"},
+    {"wrong_schema", [] { return otio::Clip("c", "a.wav", 0, 24, 24).dump(); }, "not a Timeline.1"},
     {"missing_field",
      [] {
          json t = OneClip(otio::Clip("c", "a.wav", 0, 24, 24));
@@ -60,8 +61,8 @@ const std::vector<Refused> kRefused = {
          return t.dump();
      },
      "missing field \"duration\""},
-    {"negative_duration",
-     [] { return OneClip(otio::Clip("c", "a.wav", 0, -24, 24)).dump(); }, "negative duration"},
+    {"negative_duration", [] { return OneClip(otio::Clip("c", "a.wav", 0, -24, 24)).dump(); },
+     "negative duration"},
     {"sample_position_between_samples",
      [] {
          return otio::Timeline("t", {otio::Track("A", "Audio",
@@ -70,18 +71,20 @@ const std::vector<Refused> kRefused = {
              .dump();
      },
      "does not fall on a sample at 48000 Hz"},
-    {"unknown_media",
-     [] { return OneClip(otio::Clip("c", "nowhere.wav", 0, 24, 24)).dump(); },
+    {"unknown_media", [] { return OneClip(otio::Clip("c", "nowhere.wav", 0, 24, 24)).dump(); },
      "clip \"c\": media file"},
     {"undecodable_media",
      [] { return OneClip(otio::Clip("pic", "picture.png", 0, 24, 24)).dump(); },
      "clip \"pic\": cannot decode"},
     {"undecodable_media_referenced",
      [] { return OneClip(otio::Clip("pic", "picture.png", 0, 24, 24)).dump(); },
-     "cannot decode", {"--reference"}},
+     "cannot decode",
+     {"--reference"}},
     {"output_folder_missing",
      [] { return OneClip(otio::Clip("c", "a.wav", 0, 24, 24)).dump(); },
-     "the output folder", {}, "no/such/folder/out.omf"},
+     "the output folder",
+     {},
+     "no/such/folder/out.omf"},
     {"time_warp",
      [] {
          json clip = otio::Clip("fast", "a.wav", 0, 24, 24);
@@ -89,8 +92,7 @@ const std::vector<Refused> kRefused = {
          return OneClip(clip).dump();
      },
      "clip \"fast\" has a time-warp effect (LinearTimeWarp.1)"},
-    {"media_too_short",
-     [] { return OneClip(otio::Clip("long", "a.wav", 0, 48, 24)).dump(); },
+    {"media_too_short", [] { return OneClip(otio::Clip("long", "a.wav", 0, 48, 24)).dump(); },
      "needs 96000 samples of"},
     {"fade_before_media_start",
      [] {
@@ -105,7 +107,8 @@ const std::vector<Refused> kRefused = {
      "holds no audio clips"},
     {"bad_timecode",
      [] { return OneClip(otio::Clip("c", "a.wav", 0, 12, 24)).dump(); },
-     "is not a timecode", {"--fps", "25", "--timecode-start", "01:00:00:25"}},
+     "is not a timecode",
+     {"--fps", "25", "--timecode-start", "01:00:00:25"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RefusedInput, ::testing::ValuesIn(kRefused),

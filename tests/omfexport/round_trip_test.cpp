@@ -16,8 +16,8 @@ namespace omfexport_test {
 namespace {
 
 namespace otio = omfexport::otio;
-using otio::json;
 using omfread::ItemKind;
+using otio::json;
 
 constexpr int kMediaFrames = 480000; // 10 s at 48 kHz
 
@@ -26,9 +26,9 @@ struct Item {
     char kind; // 'C' clip, 'G' gap, 'T' transition
     int64_t start;
     int64_t length;
-    std::string name = "";   // clips
-    int64_t source = -1;     // clips: first media frame, -1 for silence (not checked)
-    std::string shape = "";  // transitions: "crossfade", "fade-in", "fade-out"
+    std::string name = "";  // clips
+    int64_t source = -1;    // clips: first media frame, -1 for silence (not checked)
+    std::string shape = ""; // transitions: "crossfade", "fade-in", "fade-out"
 };
 
 struct TrackExpect {
@@ -45,14 +45,16 @@ struct Case {
 };
 
 // ctest lists each case by its name.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoundTrip : public ::testing::TestWithParam<Case> {
   protected:
     static void SetUpTestSuite() {
         media_ = new ScratchDir("omfexport_rt");
-        WriteMedia(media_->File("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1,
-                   kMediaFrames, 16);
+        WriteMedia(media_->File("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, kMediaFrames,
+                   16);
         WriteMedia(media_->File("s.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2,
                    kMediaFrames, 16);
         std::filesystem::create_directory(media_->File("my media"));
@@ -115,10 +117,13 @@ TEST_P(RoundTrip, TracksClipsAndFadesComeBack) {
     }
 }
 
-json Video() { return otio::Track("Picture", "Video", {otio::Gap(10, 24)}); }
+json Video() {
+    return otio::Track("Picture", "Video", {otio::Gap(10, 24)});
+}
 
 json WithMarker(json clip) {
-    clip["markers"] = {{{"OTIO_SCHEMA", "Marker.2"}, {"name", "look here"},
+    clip["markers"] = {{{"OTIO_SCHEMA", "Marker.2"},
+                        {"name", "look here"},
                         {"marked_range", otio::Range(0, 1, 24)}}};
     clip["metadata"]["some_editor"] = {{"anything", 1}};
     return clip;
@@ -129,14 +134,16 @@ std::vector<Case> Cases() {
     return {
         {"rate24_cuts",
          [](const std::string&) {
-             return otio::Timeline("cuts", {Video(), otio::Track("A", "Audio",
+             return otio::Timeline(
+                 "cuts", {Video(), otio::Track("A", "Audio",
                                                {otio::Clip("one", "a.wav", 0, 24, 24),
                                                 otio::Clip("two", "a.wav", 12, 48, 24)})});
          },
          {{"A", {{'C', 0, 48000, "one", 0}, {'C', 48000, 96000, "two", 24000}}}}},
         {"rate25_fade_in_and_out",
          [](const std::string&) {
-             return otio::Timeline("fades", {otio::Track("B", "Audio",
+             return otio::Timeline("fades",
+                                   {otio::Track("B", "Audio",
                                                 {otio::Gap(25, 25), otio::Dissolve(0, 5, 25),
                                                  otio::Clip("faded", "a.wav", 10, 50, 25),
                                                  otio::Dissolve(5, 0, 25)})});
@@ -150,9 +157,9 @@ std::vector<Case> Cases() {
         {"rate2997_crossfade",
          [ntsc](const std::string&) {
              return otio::Timeline("ntsc", {otio::Track("C", "Audio",
-                                               {otio::Clip("x", "a.wav", 0, 30, ntsc),
-                                                otio::Dissolve(6, 6, ntsc),
-                                                otio::Clip("y", "a.wav", 30, 30, ntsc)})});
+                                                        {otio::Clip("x", "a.wav", 0, 30, ntsc),
+                                                         otio::Dissolve(6, 6, ntsc),
+                                                         otio::Clip("y", "a.wav", 30, 30, ntsc)})});
          },
          {{"C",
            {{'C', 0, 57658, "x", 0},
@@ -162,14 +169,16 @@ std::vector<Case> Cases() {
         {"rate48000_nested_stack",
          [](const std::string&) {
              json stack = otio::Stack(
-                 "Sub", {otio::Track("", "Audio", {otio::Clip("b", "a.wav", 0, 96000, 48000)}),
-                         otio::Track("", "Audio", {otio::Gap(36000, 48000),
-                                                   otio::Clip("c", "a.wav", 0, 24000, 48000)}),
-                         otio::Track("", "Video", {otio::Gap(10, 48000)})});
+                 "Sub",
+                 {otio::Track("", "Audio", {otio::Clip("b", "a.wav", 0, 96000, 48000)}),
+                  otio::Track("", "Audio",
+                              {otio::Gap(36000, 48000), otio::Clip("c", "a.wav", 0, 24000, 48000)}),
+                  otio::Track("", "Video", {otio::Gap(10, 48000)})});
              stack["source_range"] = otio::Range(24000, 48000, 48000);
-             return otio::Timeline("nested", {otio::Track("T", "Audio",
-                                                 {otio::Clip("a", "a.wav", 0, 48000, 48000), stack,
-                                                  otio::Clip("d", "a.wav", 0, 12000, 48000)})});
+             return otio::Timeline("nested",
+                                   {otio::Track("T", "Audio",
+                                                {otio::Clip("a", "a.wav", 0, 48000, 48000), stack,
+                                                 otio::Clip("d", "a.wav", 0, 12000, 48000)})});
          },
          {{"T", {{'C', 0, 48000, "a", 0}, {'G', 48000, 48000}, {'C', 96000, 12000, "d", 0}}},
           {"Sub 1", {{'G', 0, 48000}, {'C', 48000, 48000, "b", 24000}, {'G', 96000, 12000}}},
@@ -177,9 +186,9 @@ std::vector<Case> Cases() {
         {"stereo_fade_at_track_start",
          [](const std::string&) {
              return otio::Timeline("stereo", {otio::Track("S", "Audio",
-                                                 {otio::Dissolve(0, 10, 25),
-                                                  otio::Clip("st", "s.flac", 0, 50, 25)},
-                                                 {{"gain", 0.5}})});
+                                                          {otio::Dissolve(0, 10, 25),
+                                                           otio::Clip("st", "s.flac", 0, 50, 25)},
+                                                          {{"gain", 0.5}})});
          },
          {{"S_L",
            {{'G', 0, 19200}, {'T', 0, 19200, "", -1, "fade-in"}, {'C', 0, 96000, "st", 0}},
@@ -194,8 +203,8 @@ std::vector<Case> Cases() {
              first["media_reference"] = first["media_references"]["DEFAULT_MEDIA"];
              first.erase("media_references");
              first.erase("active_media_reference_key");
-             json url = otio::Clip("url", "file://localhost" + folder + "/my%20media/a%20b.wav",
-                                   0, 24, 24);
+             json url = otio::Clip("url", "file://localhost" + folder + "/my%20media/a%20b.wav", 0,
+                                   24, 24);
              json chosen = otio::Clip("chosen", "a.wav", 24, 12, 24);
              chosen["media_references"]["alternate"] = chosen["media_references"]["DEFAULT_MEDIA"];
              chosen["media_references"]["DEFAULT_MEDIA"] = {{"OTIO_SCHEMA", "MissingReference.1"}};
@@ -205,10 +214,9 @@ std::vector<Case> Cases() {
              json generated = otio::Clip("generated", "", 0, 12, 24);
              generated["media_references"]["DEFAULT_MEDIA"] = {
                  {"OTIO_SCHEMA", "GeneratorReference.1"}, {"generator_kind", "SMPTEBars"}};
-             return otio::Timeline("schemas",
-                                   {Video(), otio::Track("M", "Audio",
-                                                         {first, otio::Gap(24, 24), url, chosen,
-                                                          missing, generated})});
+             return otio::Timeline("schemas", {Video(), otio::Track("M", "Audio",
+                                                                    {first, otio::Gap(24, 24), url,
+                                                                     chosen, missing, generated})});
          },
          {{"M",
            {{'C', 0, 48000, "plain", 0},
@@ -220,9 +228,10 @@ std::vector<Case> Cases() {
          {"--missing-media=silence"}},
         {"search_path_finds_moved_media",
          [](const std::string&) {
-             return otio::Timeline("moved", {otio::Track("P", "Audio",
-                                                {otio::Clip("moved", "file:///no/such/place/a.wav",
-                                                            0, 24, 24)})});
+             return otio::Timeline(
+                 "moved",
+                 {otio::Track("P", "Audio",
+                              {otio::Clip("moved", "file:///no/such/place/a.wav", 0, 24, 24)})});
          },
          {{"P", {{'C', 0, 48000, "moved", 0}}}},
          {"--search-path", "{media}"}},
@@ -237,13 +246,13 @@ INSTANTIATE_TEST_SUITE_P(Otio, RoundTrip, ::testing::ValuesIn(Cases()),
 TEST(Referenced, MediaFolderBesideTheOutput) {
     ScratchDir scratch("omfexport_ref");
     WriteMedia(scratch.File("s.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 48000, 24);
-    WriteFile(scratch.File("r.otio"),
-              otio::Timeline("ref", {otio::Track("R", "Audio",
-                                                 {otio::Clip("st", "s.wav", 0, 24, 24)})})
-                  .dump());
-    const RunResult run = RunTool({scratch.File("r.otio"), "-o", scratch.File("r.omf"), "--quiet",
-                                   "--reference"},
-                                  scratch.Folder());
+    WriteFile(
+        scratch.File("r.otio"),
+        otio::Timeline("ref", {otio::Track("R", "Audio", {otio::Clip("st", "s.wav", 0, 24, 24)})})
+            .dump());
+    const RunResult run =
+        RunTool({scratch.File("r.otio"), "-o", scratch.File("r.omf"), "--quiet", "--reference"},
+                scratch.Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Listing(scratch.File("r media")), (std::vector<std::string>{"s_1.aif", "s_2.aif"}));
     EXPECT_EQ(Listing(scratch.Folder()),
@@ -318,8 +327,9 @@ TEST(Levels, GainPanAndEnvelopeFromMetadata) {
     ASSERT_GE(points.size(), 3u);
     EXPECT_DOUBLE_EQ(points.front().time, 0);
     EXPECT_NEAR(points.front().value, 1.0, 1e-4);
-    const auto dip = std::find_if(points.begin(), points.end(),
-                                  [](const omfread::AutomationPoint& p) { return p.time == 24000; });
+    const auto dip =
+        std::find_if(points.begin(), points.end(),
+                     [](const omfread::AutomationPoint& p) { return p.time == 24000; });
     ASSERT_NE(dip, points.end());
     EXPECT_NEAR(dip->value, 0.25, 1e-4);
 }
@@ -329,9 +339,9 @@ TEST(Levels, GainPanAndEnvelopeFromMetadata) {
 TEST(FixtureTimeline, PremiereExampleKeepsEveryAudioClipInPlace) {
     ScratchDir scratch("omfexport_fx");
     const std::string input = std::string(OMFX_FIXTURES_DIR) + "/otio/premiere_example.otio";
-    const RunResult run = RunTool({input, "-o", scratch.File("p.omf"), "--quiet",
-                                   "--missing-media=silence"},
-                                  scratch.Folder());
+    const RunResult run =
+        RunTool({input, "-o", scratch.File("p.omf"), "--quiet", "--missing-media=silence"},
+                scratch.Folder());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const ReadBack back = Read(scratch.File("p.omf"));
     struct Placed {
@@ -354,8 +364,8 @@ TEST(FixtureTimeline, PremiereExampleKeepsEveryAudioClipInPlace) {
     for (const omfread::TimelineTrack& track : back.view().tracks) {
         for (const omfread::TimelineItem& item : track.items) {
             if (item.kind == ItemKind::Clip) {
-                got.push_back({track.name.c_str(), item.name.c_str(), item.startSamples,
-                               item.lengthSamples});
+                got.push_back(
+                    {track.name.c_str(), item.name.c_str(), item.startSamples, item.lengthSamples});
             }
         }
     }

@@ -30,8 +30,7 @@ TEST_P(SampleConversion, RoundsOnceToTheNearestSample) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, SampleConversion,
-    ::testing::Values(SampleCase{24, 24, 48000, 48000, true},
-                      SampleCase{1, 25, 48000, 1920, true},
+    ::testing::Values(SampleCase{24, 24, 48000, 48000, true}, SampleCase{1, 25, 48000, 1920, true},
                       // 29.97 written three ways is 30000/1001: one frame is 1601.6 samples.
                       SampleCase{1, 29.97, 48000, 1602, false},
                       SampleCase{1, 30000.0 / 1001.0, 48000, 1602, false},
@@ -39,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{1, 23.976, 48000, 2002, true},
                       SampleCase{3, 24000.0 / 1001.0, 44100, 5518, false}, // 5518.01
                       // Halves round away from zero: 0.5 frame at 24 fps over 1 kHz.
-                      SampleCase{1, 48, 1000, 21, false},  // 20.83
+                      SampleCase{1, 48, 1000, 21, false},   // 20.83
                       SampleCase{0.5, 24, 1000, 21, false}, // 20.83, a fractional value
                       SampleCase{3, 8, 12, 5, false},       // 4.5 -> 5
                       SampleCase{-3, 8, 12, -5, false},     // -4.5 -> -5
@@ -90,17 +89,14 @@ TEST_P(Timecodes, ParseAndPrint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fps, Timecodes,
-    ::testing::Values(TimecodeCase{"25", "01:00:00:00", 90000},
-                      TimecodeCase{"25", "10:00:00:24", 900024},
-                      TimecodeCase{"24", "00:00:01:00", 24},
-                      TimecodeCase{"29.97", "01:00:00:00", 108000},
-                      TimecodeCase{"29.97df", "00:01:00;02", 1800},
-                      TimecodeCase{"29.97df", "00:10:00;00", 17982},
-                      TimecodeCase{"29.97df", "01:00:00;00", 107892},
-                      TimecodeCase{"29.97df", "00:01:00;00", -1}, // dropped frame number
-                      TimecodeCase{"25", "00:00:00:25", -1},
-                      TimecodeCase{"25", "00:60:00:00", -1},
-                      TimecodeCase{"25", "1:2:3", -1}),
+    ::testing::Values(
+        TimecodeCase{"25", "01:00:00:00", 90000}, TimecodeCase{"25", "10:00:00:24", 900024},
+        TimecodeCase{"24", "00:00:01:00", 24}, TimecodeCase{"29.97", "01:00:00:00", 108000},
+        TimecodeCase{"29.97df", "00:01:00;02", 1800}, TimecodeCase{"29.97df", "00:10:00;00", 17982},
+        TimecodeCase{"29.97df", "01:00:00;00", 107892},
+        TimecodeCase{"29.97df", "00:01:00;00", -1}, // dropped frame number
+        TimecodeCase{"25", "00:00:00:25", -1}, TimecodeCase{"25", "00:60:00:00", -1},
+        TimecodeCase{"25", "1:2:3", -1}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace

@@ -121,8 +121,7 @@ ReadBack Read(const std::string& path) {
 }
 
 std::vector<uint8_t> EmbeddedSamples(const omfread::OmfFile& file,
-                                     const omfread::TimelineItem& clip, int* bits,
-                                     uint32_t* rate) {
+                                     const omfread::TimelineItem& clip, int* bits, uint32_t* rate) {
     if (!clip.media || clip.media->embedded == nullptr) {
         return {};
     }

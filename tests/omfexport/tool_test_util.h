@@ -43,8 +43,8 @@ struct ReadBack {
 ReadBack Read(const std::string& path);
 
 // The samples of a clip's embedded media (big-endian bytes as stored), empty when it has none.
-std::vector<uint8_t> EmbeddedSamples(const omfread::OmfFile& file, const omfread::TimelineItem& clip,
-                                     int* bits, uint32_t* rate);
+std::vector<uint8_t> EmbeddedSamples(const omfread::OmfFile& file,
+                                     const omfread::TimelineItem& clip, int* bits, uint32_t* rate);
 
 // Every entry of a folder (names only), for checking that nothing was left behind.
 std::vector<std::string> Listing(const std::string& folder);

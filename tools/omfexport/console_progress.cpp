@@ -23,8 +23,12 @@ size_t TerminalWidth() {
 
 } // namespace
 
-void RequestStop() { g_stop = 1; }
-bool StopRequested() { return g_stop != 0; }
+void RequestStop() {
+    g_stop = 1;
+}
+bool StopRequested() {
+    return g_stop != 0;
+}
 
 ConsoleProgress::ConsoleProgress(ProgressMode mode) : mode_(mode) {
     ParentObj = nullptr;
@@ -36,7 +40,9 @@ ConsoleProgress::ConsoleProgress(ProgressMode mode) : mode_(mode) {
     AbortCallback = nullptr;
 }
 
-ConsoleProgress::~ConsoleProgress() { Finish(); }
+ConsoleProgress::~ConsoleProgress() {
+    Finish();
+}
 
 void ConsoleProgress::Poll() {
     if (StopRequested() && !stopPressed_ && AbortCallback != nullptr) {

@@ -58,7 +58,8 @@ bool WriteWav(const std::string& path, const std::vector<std::vector<float>>& ch
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
-        std::fprintf(stderr, "omfexport: cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        std::fprintf(stderr, "omfexport: cannot write %s: %s\n", path.c_str(),
+                     sf_strerror(nullptr));
         return false;
     }
     const size_t frames = channels[0].size();
@@ -68,14 +69,19 @@ bool WriteWav(const std::string& path, const std::vector<std::vector<float>>& ch
             interleaved[i * channels.size() + c] = channels[c][i];
         }
     }
-    const sf_count_t written = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
+    const sf_count_t written =
+        sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
     sf_close(file);
     return written == static_cast<sf_count_t>(frames);
 }
 
 // Frames at 25 per second.
-json Gap(double frames) { return otio::Gap(frames, kFps); }
-json Fade(double in, double out) { return otio::Dissolve(in, out, kFps); }
+json Gap(double frames) {
+    return otio::Gap(frames, kFps);
+}
+json Fade(double in, double out) {
+    return otio::Dissolve(in, out, kFps);
+}
 json Clip(const std::string& name, const std::string& file, double start, double frames,
           json ours) {
     return otio::Clip(name, "sources/" + file, start, frames, kFps, std::move(ours));
@@ -85,21 +91,22 @@ using otio::Track;
 json DemoTimeline() {
     const json dialog = Track(
         "Dialog", "Audio",
-        {Gap(12), Fade(0, 5),
-         Clip("Dialog A", "dialog_a.wav", 0, 50, {{"reel", "REEL 001"}}), Fade(5, 5),
+        {Gap(12), Fade(0, 5), Clip("Dialog A", "dialog_a.wav", 0, 50, {{"reel", "REEL 001"}}),
+         Fade(5, 5),
          Clip("Dialog B", "dialog_b.wav", 10, 50,
               {{"reel", "REEL 001"}, {"gain_envelope", {{0.0, 1.0}, {1.0, 0.5}, {2.0, 1.0}}}}),
          Fade(0, 15), Gap(5),
          // Starts while Dialog B still fades out: the two overlap.
          Clip("Dialog C", "dialog_c.wav", 0, 40, {{"reel", "REEL 001"}})});
-    const json music = Track(
-        "Music", "Audio",
-        {Clip("Theme", "music_1.wav", 0, 75, {{"reel", "REEL 002"}}), Fade(5, 5),
-         Clip("Theme reprise", "music_2.wav", 25, 50, {{"reel", "REEL 002"}}), Fade(12, 0)},
-        {{"gain", 0.9}});
+    const json music =
+        Track("Music", "Audio",
+              {Clip("Theme", "music_1.wav", 0, 75, {{"reel", "REEL 002"}}), Fade(5, 5),
+               Clip("Theme reprise", "music_2.wav", 25, 50, {{"reel", "REEL 002"}}), Fade(12, 0)},
+              {{"gain", 0.9}});
     const json effects = Track(
         "Effects", "Audio",
-        {Gap(25), Clip("Door", "fx_door.wav", 0, 25, {{"reel", "REEL 003"}, {"gain", 0.7}, {"pan", 0.3}}),
+        {Gap(25),
+         Clip("Door", "fx_door.wav", 0, 25, {{"reel", "REEL 003"}, {"gain", 0.7}, {"pan", 0.3}}),
          Gap(25), Clip("Steps", "fx_steps.wav", 0, 30, {{"reel", "REEL 003"}}), Fade(10, 0)});
     const json picture = Track("Picture", "Video", {Gap(150)});
     return otio::Timeline("Demo Scene", {picture, dialog, music, effects},

@@ -6,7 +6,9 @@
 namespace omfexport {
 namespace {
 
-Int128 Abs(Int128 v) { return v < 0 ? -v : v; }
+Int128 Abs(Int128 v) {
+    return v < 0 ? -v : v;
+}
 
 Int128 Gcd(Int128 a, Int128 b) {
     a = Abs(a);
@@ -35,7 +37,9 @@ Rat operator+(const Rat& a, const Rat& b) {
     return Rat::Of(a.num * (b.den / g) + b.num * (a.den / g), a.den / g * b.den);
 }
 
-Rat operator-(const Rat& a, const Rat& b) { return a + Rat{-b.num, b.den}; }
+Rat operator-(const Rat& a, const Rat& b) {
+    return a + Rat{-b.num, b.den};
+}
 
 Rat operator*(const Rat& a, const Rat& b) {
     const Int128 g1 = Gcd(a.num, b.den);
@@ -43,14 +47,24 @@ Rat operator*(const Rat& a, const Rat& b) {
     return Rat::Of((a.num / g1) * (b.num / g2), (a.den / g2) * (b.den / g1));
 }
 
-Rat operator/(const Rat& a, const Rat& b) { return a * Rat::Of(b.den, b.num); }
+Rat operator/(const Rat& a, const Rat& b) {
+    return a * Rat::Of(b.den, b.num);
+}
 
-bool operator<(const Rat& a, const Rat& b) { return (a - b).num < 0; }
+bool operator<(const Rat& a, const Rat& b) {
+    return (a - b).num < 0;
+}
 
-double Rat::ToDouble() const { return static_cast<double>(num) / static_cast<double>(den); }
+double Rat::ToDouble() const {
+    return static_cast<double>(num) / static_cast<double>(den);
+}
 
-Rat Min(const Rat& a, const Rat& b) { return b < a ? b : a; }
-Rat Max(const Rat& a, const Rat& b) { return a < b ? b : a; }
+Rat Min(const Rat& a, const Rat& b) {
+    return b < a ? b : a;
+}
+Rat Max(const Rat& a, const Rat& b) {
+    return a < b ? b : a;
+}
 
 Rat RatFromDouble(double value) {
     int exponent = 0;

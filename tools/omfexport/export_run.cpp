@@ -49,7 +49,8 @@ FrameRate ChooseFrameRate(const ExportOptions& options, const TimelineModel& mod
 // The export is written under a hidden name beside the output and takes the output's name only
 // when it is complete, so a failed or stopped run never touches a file already at that path.
 std::string WorkingName(const fs::path& output) {
-    std::string pattern = (output.parent_path() / ("." + output.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (output.parent_path() / ("." + output.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         return "";
@@ -102,8 +103,8 @@ int RunExport(const ExportOptions& options) {
     } else if (fs::is_directory(output, ec)) {
         problem = output.string() + " is a folder";
     } else if (output.string().size() > kMaxOutputPath) {
-        problem = "the output path is longer than " + std::to_string(kMaxOutputPath) +
-                  " characters";
+        problem =
+            "the output path is longer than " + std::to_string(kMaxOutputPath) + " characters";
     }
     unsigned timecodeStart = 0;
     if (options.timecodeStart) {
@@ -175,8 +176,8 @@ int RunExport(const ExportOptions& options) {
     progress.Stage("Preparing media");
     MediaProgress mediaProgress;
     mediaProgress.startSource = [&](size_t index, const std::string& name) {
-        progress.Item(std::to_string(index + 1) + "/" + std::to_string(plan.sources.size()) +
-                      " " + name);
+        progress.Item(std::to_string(index + 1) + "/" + std::to_string(plan.sources.size()) + " " +
+                      name);
     };
     mediaProgress.step = [&](int64_t done, int64_t total) { progress.Fraction(done, total); };
     mediaProgress.cancelled = [] { return StopRequested(); };
@@ -197,8 +198,8 @@ int RunExport(const ExportOptions& options) {
     }
 
     HostSettings settings;
-    settings.compositionName = options.name.value_or(model.name.empty() ? output.stem().string()
-                                                                         : model.name);
+    settings.compositionName =
+        options.name.value_or(model.name.empty() ? output.stem().string() : model.name);
     const std::string working = WorkingName(output);
     if (working.empty() || working.size() > kMaxOutputPath) {
         PrintError("", working.empty() ? "cannot write in " + outputDir.string()
@@ -218,7 +219,8 @@ int RunExport(const ExportOptions& options) {
         if (outcome == HostOutcome::Cancelled) {
             std::fprintf(stderr, "omfexport: cancelled\n");
         } else {
-            std::fprintf(stderr, "omfexport: the export failed (the library's messages are above)\n");
+            std::fprintf(stderr,
+                         "omfexport: the export failed (the library's messages are above)\n");
         }
         HandleLeftover(working, output.string(), options.keepPartial);
         if (fs::exists(output, ec)) {

@@ -23,7 +23,7 @@ struct ClipLine {
     std::string name;
     int64_t start = 0;
     int64_t length = 0;
-    int64_t fadeIn = 0;  // a fade from silence or a crossfade into the clip
+    int64_t fadeIn = 0; // a fade from silence or a crossfade into the clip
     int64_t fadeOut = 0;
     bool crossIn = false;
     bool crossOut = false;
@@ -74,8 +74,8 @@ class Formatter {
             return bar;
         }
         auto column = [&](int64_t s) {
-            return static_cast<size_t>(std::clamp<int64_t>(s * static_cast<int64_t>(kBarWidth) / total, 0,
-                                                            kBarWidth - 1));
+            return static_cast<size_t>(
+                std::clamp<int64_t>(s * static_cast<int64_t>(kBarWidth) / total, 0, kBarWidth - 1));
         };
         for (const ClipLine& c : clips) {
             for (size_t x = column(c.start); x <= column(c.start + c.length - 1); ++x) {
@@ -83,7 +83,8 @@ class Formatter {
             }
         }
         for (const ClipLine& c : clips) {
-            for (size_t x = column(c.start); c.fadeIn > 0 && x <= column(c.start + c.fadeIn - 1); ++x) {
+            for (size_t x = column(c.start); c.fadeIn > 0 && x <= column(c.start + c.fadeIn - 1);
+                 ++x) {
                 bar[x] = c.crossIn ? 'X' : '/';
             }
             const int64_t end = c.start + c.length;
@@ -101,9 +102,7 @@ class Formatter {
 
 uint32_t RateOf(const omfread::TimelineView& view) {
     const auto& r = view.sampleRate;
-    return r.den > 0 && r.num > 0
-               ? static_cast<uint32_t>(r.num / r.den)
-               : 48000;
+    return r.den > 0 && r.num > 0 ? static_cast<uint32_t>(r.num / r.den) : 48000;
 }
 
 } // namespace
@@ -179,8 +178,10 @@ bool PrintSummary(const SummaryInfo& info, bool asJson) {
     } else {
         std::printf("  audio referenced in %s\n", info.mediaFolder.c_str());
     }
-    std::printf("\n  %-16s %s\n", "", (std::string("|") + f.Timecode(0) + std::string(kBarWidth - 22, ' ') +
-                                       f.Timecode(view.lengthSamples) + "|").c_str());
+    std::printf("\n  %-16s %s\n", "",
+                (std::string("|") + f.Timecode(0) + std::string(kBarWidth - 22, ' ') +
+                 f.Timecode(view.lengthSamples) + "|")
+                    .c_str());
     for (const omfread::TimelineTrack& track : view.tracks) {
         const std::vector<ClipLine> clips = ClipsOf(track);
         std::printf("  %-16.16s [%s]\n", track.name.c_str(),

@@ -5,19 +5,26 @@
 namespace omfexport {
 
 const std::vector<std::string>& FrameRateNames() {
-    static const std::vector<std::string> names = {"23.976", "24",    "25",  "29.97",
+    static const std::vector<std::string> names = {"23.976",  "24", "25",  "29.97",
                                                    "29.97df", "30", "30df"};
     return names;
 }
 
 std::optional<FrameRate> FrameRateFromName(const std::string& name) {
-    if (name == "23.976") return FrameRate{name, 2398, false, Rat::Of(24000, 1001), 24};
-    if (name == "24") return FrameRate{name, 2400, false, Rat::Of(24), 24};
-    if (name == "25") return FrameRate{name, 2500, false, Rat::Of(25), 25};
-    if (name == "29.97") return FrameRate{name, 2997, false, Rat::Of(30000, 1001), 30};
-    if (name == "29.97df") return FrameRate{name, 2997, true, Rat::Of(30000, 1001), 30};
-    if (name == "30") return FrameRate{name, 3000, false, Rat::Of(30), 30};
-    if (name == "30df") return FrameRate{name, 3000, true, Rat::Of(30), 30};
+    if (name == "23.976")
+        return FrameRate{name, 2398, false, Rat::Of(24000, 1001), 24};
+    if (name == "24")
+        return FrameRate{name, 2400, false, Rat::Of(24), 24};
+    if (name == "25")
+        return FrameRate{name, 2500, false, Rat::Of(25), 25};
+    if (name == "29.97")
+        return FrameRate{name, 2997, false, Rat::Of(30000, 1001), 30};
+    if (name == "29.97df")
+        return FrameRate{name, 2997, true, Rat::Of(30000, 1001), 30};
+    if (name == "30")
+        return FrameRate{name, 3000, false, Rat::Of(30), 30};
+    if (name == "30df")
+        return FrameRate{name, 3000, true, Rat::Of(30), 30};
     return std::nullopt;
 }
 
@@ -35,8 +42,8 @@ std::optional<unsigned> ParseTimecode(const std::string& text, const FrameRate& 
     unsigned h = 0, m = 0, s = 0, f = 0;
     char sep[3] = {};
     int used = 0;
-    if (std::sscanf(text.c_str(), "%2u%c%2u%c%2u%c%2u%n", &h, &sep[0], &m, &sep[1], &s, &sep[2],
-                    &f, &used) != 7 ||
+    if (std::sscanf(text.c_str(), "%2u%c%2u%c%2u%c%2u%n", &h, &sep[0], &m, &sep[1], &s, &sep[2], &f,
+                    &used) != 7 ||
         static_cast<size_t>(used) != text.size()) {
         return std::nullopt;
     }

@@ -9,11 +9,11 @@
 namespace omfexport {
 
 struct FrameRate {
-    std::string name;    // as given on the command line: "29.97df"
-    int hundredths = 0;  // for the library: 2997 stands for 30000/1001
+    std::string name;   // as given on the command line: "29.97df"
+    int hundredths = 0; // for the library: 2997 stands for 30000/1001
     bool drop = false;
-    Rat rate;            // frames per second
-    int nominal = 25;    // whole frames per second of the timecode
+    Rat rate;         // frames per second
+    int nominal = 25; // whole frames per second of the timecode
 };
 
 // The names of the supported rates, as the command line takes them.

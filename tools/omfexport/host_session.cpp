@@ -19,8 +19,7 @@ template <std::size_t N> void SetText(char (&field)[N], const std::string& text)
 // the record's handle points at.
 class PointBlock {
   public:
-    explicit PointBlock(const std::vector<varyValues>& points)
-        : words_(1 + 2 * points.size(), 0) {
+    explicit PointBlock(const std::vector<varyValues>& points) : words_(1 + 2 * points.size(), 0) {
         words_[0] = static_cast<int32_t>(points.size());
         if (!points.empty()) {
             std::memcpy(words_.data() + 1, points.data(), points.size() * sizeof(varyValues));
@@ -72,8 +71,8 @@ class ClipRecords {
         r.gainPointHandle = gains_.Handle();
         r.panPointHandle = pans_.Handle();
         // A mono clip on a stereo track plays on both sides; otherwise file k feeds channel k.
-        const int channels = source.info.channels == 1 && track.channels == 2 ? 2
-                                                                               : source.info.channels;
+        const int channels =
+            source.info.channels == 1 && track.channels == 2 ? 2 : source.info.channels;
         r.channelCount = channels;
         for (int k = 0; k < channels; ++k) {
             const size_t file = source.info.channels == 1 ? 0 : static_cast<size_t>(k);

@@ -60,12 +60,14 @@ int main(int argc, char** argv) {
     app.add_option("INPUT", input, "the OpenTimelineIO file (JSON)");
     app.add_option("-o,--output", output, "the OMF file to write");
     app.add_option("--name", name, "composition name (default: the timeline's name)");
-    app.add_option("--fps", fps, "timecode frame rate: 23.976, 24, 25, 29.97, 29.97df, 30, 30df "
-                                 "(default: the rate of the timeline's start time or first clip "
-                                 "when it is one of these, else 25)")
+    app.add_option("--fps", fps,
+                   "timecode frame rate: 23.976, 24, 25, 29.97, 29.97df, 30, 30df "
+                   "(default: the rate of the timeline's start time or first clip "
+                   "when it is one of these, else 25)")
         ->check(CLI::IsMember(FrameRateNames()));
-    app.add_option("--rate", rate, "sample rate of the export in Hz (default: the first "
-                                   "source's; others are resampled)")
+    app.add_option("--rate", rate,
+                   "sample rate of the export in Hz (default: the first "
+                   "source's; others are resampled)")
         ->check(CLI::Range(8000u, 384000u));
     auto* embedFlag = app.add_flag("--embed", embed, "embed the audio in the OMF file (default)");
     app.add_flag("--reference", reference,
@@ -105,16 +107,21 @@ int main(int argc, char** argv) {
         app.exit(e);
         return kExitUsage;
     }
-    options.progress = quiet                  ? ProgressMode::Quiet
+    options.progress = quiet                   ? ProgressMode::Quiet
                        : isatty(STDERR_FILENO) ? ProgressMode::Terminal
-                                              : ProgressMode::Lines;
+                                               : ProgressMode::Lines;
     options.embed = !reference;
     options.silenceForMissing = missing == "silence";
-    if (!name.empty()) options.name = name;
-    if (!fps.empty()) options.fps = fps;
-    if (rate != 0) options.rate = rate;
-    if (!timecode.empty()) options.timecodeStart = timecode;
-    if (!mediaDir.empty()) options.mediaDir = mediaDir;
+    if (!name.empty())
+        options.name = name;
+    if (!fps.empty())
+        options.fps = fps;
+    if (rate != 0)
+        options.rate = rate;
+    if (!timecode.empty())
+        options.timecodeStart = timecode;
+    if (!mediaDir.empty())
+        options.mediaDir = mediaDir;
 
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -125,7 +132,8 @@ int main(int argc, char** argv) {
         return RunDemo(demoDir.empty() ? std::string("omfexport-demo") : demoDir, options);
     }
     if (input.empty() || output.empty()) {
-        std::fprintf(stderr, "omfexport: give an input file and -o OUTPUT (or --demo); see --help\n");
+        std::fprintf(stderr,
+                     "omfexport: give an input file and -o OUTPUT (or --demo); see --help\n");
         return kExitUsage;
     }
     options.input = input;

@@ -41,7 +41,8 @@ std::string PercentDecode(const std::string& text) {
 }
 
 bool IsDrivePath(const std::string& p, size_t at) {
-    return p.size() >= at + 2 && std::isalpha(static_cast<unsigned char>(p[at])) && p[at + 1] == ':';
+    return p.size() >= at + 2 && std::isalpha(static_cast<unsigned char>(p[at])) &&
+           p[at + 1] == ':';
 }
 
 } // namespace

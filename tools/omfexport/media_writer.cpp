@@ -45,7 +45,8 @@ class ChannelFiles {
         for (size_t c = 0; c < channels; ++c) {
             uint8_t* out = bytes.data();
             for (int64_t i = 0; i < frames; ++i) {
-                const auto v = static_cast<uint32_t>(samples[static_cast<size_t>(i) * channels + c]);
+                const auto v =
+                    static_cast<uint32_t>(samples[static_cast<size_t>(i) * channels + c]);
                 for (int b = bytes_ - 1; b >= 0; --b) {
                     *out++ = static_cast<uint8_t>(v >> (8 * b));
                 }
@@ -159,7 +160,8 @@ class SourceWriter {
                 result = MediaResult::Failed;
                 break;
             }
-            const int64_t keep = std::min<int64_t>(static_cast<int64_t>(made), source_.frames - done_);
+            const int64_t keep =
+                std::min<int64_t>(static_cast<int64_t>(made), source_.frames - done_);
             for (size_t i = 0; i < static_cast<size_t>(keep) * channels_; ++i) {
                 ints[i] = Quantize(out[i], source_.info.bits);
             }
@@ -226,7 +228,8 @@ MediaResult WriteMedia(const HostTimeline& plan, const std::string& folder,
             *error = files.Error();
             return MediaResult::Failed;
         }
-        const MediaResult result = SourceWriter(source, plan.sampleRate, progress).Run(files, error);
+        const MediaResult result =
+            SourceWriter(source, plan.sampleRate, progress).Run(files, error);
         if (result != MediaResult::Written) {
             return result;
         }

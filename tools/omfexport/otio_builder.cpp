@@ -7,7 +7,8 @@ json Time(double value, double rate) {
 }
 
 json Range(double start, double duration, double rate) {
-    return {{"OTIO_SCHEMA", "TimeRange.1"}, {"start_time", Time(start, rate)},
+    return {{"OTIO_SCHEMA", "TimeRange.1"},
+            {"start_time", Time(start, rate)},
             {"duration", Time(duration, rate)}};
 }
 
@@ -16,20 +17,22 @@ json Gap(double duration, double rate) {
 }
 
 json Dissolve(double in, double out, double rate) {
-    return {{"OTIO_SCHEMA", "Transition.1"}, {"name", "Dissolve"},
-            {"transition_type", "SMPTE_Dissolve"}, {"in_offset", Time(in, rate)},
+    return {{"OTIO_SCHEMA", "Transition.1"},
+            {"name", "Dissolve"},
+            {"transition_type", "SMPTE_Dissolve"},
+            {"in_offset", Time(in, rate)},
             {"out_offset", Time(out, rate)}};
 }
 
 json Clip(const std::string& name, const std::string& url, double start, double duration,
           double rate, json ours) {
-    json clip = {{"OTIO_SCHEMA", "Clip.2"},
-                 {"name", name},
-                 {"source_range", Range(start, duration, rate)},
-                 {"media_references",
-                  {{"DEFAULT_MEDIA",
-                    {{"OTIO_SCHEMA", "ExternalReference.1"}, {"target_url", url}}}}},
-                 {"active_media_reference_key", "DEFAULT_MEDIA"}};
+    json clip = {
+        {"OTIO_SCHEMA", "Clip.2"},
+        {"name", name},
+        {"source_range", Range(start, duration, rate)},
+        {"media_references",
+         {{"DEFAULT_MEDIA", {{"OTIO_SCHEMA", "ExternalReference.1"}, {"target_url", url}}}}},
+        {"active_media_reference_key", "DEFAULT_MEDIA"}};
     if (!ours.empty()) {
         clip["metadata"] = {{"omfexport", std::move(ours)}};
     }
@@ -37,7 +40,9 @@ json Clip(const std::string& name, const std::string& url, double start, double 
 }
 
 json Track(const std::string& name, const std::string& kind, json children, json ours) {
-    json track = {{"OTIO_SCHEMA", "Track.1"}, {"name", name}, {"kind", kind},
+    json track = {{"OTIO_SCHEMA", "Track.1"},
+                  {"name", name},
+                  {"kind", kind},
                   {"children", std::move(children)}};
     if (!ours.empty()) {
         track["metadata"] = {{"omfexport", std::move(ours)}};
@@ -50,7 +55,9 @@ json Stack(const std::string& name, json children) {
 }
 
 json Timeline(const std::string& name, json tracks, json globalStart) {
-    return {{"OTIO_SCHEMA", "Timeline.1"}, {"name", name}, {"global_start_time", globalStart},
+    return {{"OTIO_SCHEMA", "Timeline.1"},
+            {"name", name},
+            {"global_start_time", globalStart},
             {"tracks", Stack("tracks", std::move(tracks))}};
 }
 

@@ -15,7 +15,9 @@ using nlohmann::json;
     throw InputError(place.empty() ? what : place + ": " + what);
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string SchemaOf(const json& object) {
     if (!object.is_object()) {
@@ -26,7 +28,9 @@ std::string SchemaOf(const json& object) {
 }
 
 // "Clip.2" -> "Clip".
-std::string SchemaName(const std::string& schema) { return schema.substr(0, schema.find('.')); }
+std::string SchemaName(const std::string& schema) {
+    return schema.substr(0, schema.find('.'));
+}
 
 std::string TextField(const json& object, const char* key) {
     const auto it = object.find(key);
@@ -308,8 +312,8 @@ class Reader {
             const bool enabled = !item.contains("enabled") || !item["enabled"].is_boolean() ||
                                  item["enabled"].get<bool>();
             if (kind == "Gap" || ((kind == "Clip") && !enabled)) {
-                const Rat duration = Range(Field(item, itemPlace, "source_range"), itemPlace,
-                                           "source_range").second;
+                const Rat duration =
+                    Range(Field(item, itemPlace, "source_range"), itemPlace, "source_range").second;
                 if (!enabled) {
                     Note("disabled clip " + Quoted(TextField(item, "name")) + " left out (" +
                          itemPlace + ")");
@@ -330,8 +334,8 @@ class Reader {
                 if (const auto sr = item.find("source_range"); sr != item.end() && !sr->is_null()) {
                     range = Range(*sr, clip.place, "source_range");
                     if (!model_.firstClipRate) {
-                        model_.firstClipRate = RateFromDouble(
-                            (*sr)["duration"]["rate"].get<double>());
+                        model_.firstClipRate =
+                            RateFromDouble((*sr)["duration"]["rate"].get<double>());
                     }
                 } else if (clip.media.available) {
                     range = *clip.media.available;
@@ -375,8 +379,8 @@ class Reader {
                         ++k;
                         const std::string childPlace = stackPlace + ", track " + std::to_string(k);
                         if (SchemaName(SchemaOf(child)) != "Track") {
-                            Fail(childPlace, "a " + Describe(child) +
-                                                 " where a Track.1 was expected");
+                            Fail(childPlace,
+                                 "a " + Describe(child) + " where a Track.1 was expected");
                         }
                         if (TextField(child, "kind") != "Audio") {
                             Note(childPlace + " left out: only audio tracks are exported");
@@ -384,8 +388,8 @@ class Reader {
                         }
                         std::string childName = TextField(child, "name");
                         if (childName.empty()) {
-                            childName = (stackName.empty() ? name : stackName) + " " +
-                                        std::to_string(k);
+                            childName =
+                                (stackName.empty() ? name : stackName) + " " + std::to_string(k);
                         }
                         inner.push_back(ReadTrackItems(child, childName, childPlace));
                         natural = Max(natural, inner.back().length);

@@ -10,12 +10,14 @@
 namespace omfexport {
 namespace {
 
-constexpr int64_t kMaxSamples = 0xFFFFFFF0;   // positions and lengths are 32-bit in the records
-constexpr int64_t kMediaSlack = 2;            // rounding may ask for a sample or two past the end
-constexpr size_t kMaxFileNameChars = 100;     // the host's file name fields hold 123
-constexpr double kMaxGain = 1.998;            // the largest level an OMF gain value holds
+constexpr int64_t kMaxSamples = 0xFFFFFFF0; // positions and lengths are 32-bit in the records
+constexpr int64_t kMediaSlack = 2;          // rounding may ask for a sample or two past the end
+constexpr size_t kMaxFileNameChars = 100;   // the host's file name fields hold 123
+constexpr double kMaxGain = 1.998;          // the largest level an OMF gain value holds
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // A file name stem that is safe on every file system the media may travel to.
 std::string SafeStem(const std::string& name) {
@@ -116,9 +118,8 @@ class Planner {
             }
         } else {
             problem = who + ": no media (" +
-                      (clip.media.kind == MediaRef::Kind::Generator
-                           ? std::string("a generator")
-                           : clip.media.schema) +
+                      (clip.media.kind == MediaRef::Kind::Generator ? std::string("a generator")
+                                                                    : clip.media.schema) +
                       ")";
         }
         if (!options_.silenceForMissing) {
@@ -267,8 +268,8 @@ class Planner {
             host.gainPoints.emplace_back(static_cast<int32_t>(std::clamp<int64_t>(at, 0, length)),
                                          static_cast<float>(g));
         }
-        track.channels = std::max(track.channels, plan_.sources[static_cast<size_t>(host.source)]
-                                                      .info.channels);
+        track.channels =
+            std::max(track.channels, plan_.sources[static_cast<size_t>(host.source)].info.channels);
         track.clips.push_back(std::move(host));
     }
 
@@ -285,17 +286,14 @@ class Planner {
             SourceMedia& s = plan_.sources[i];
             if (!s.silence) {
                 const Rat seconds = Rat::Of(s.info.frames, s.info.sampleRate);
-                s.frames = s.info.sampleRate == plan_.sampleRate
-                               ? s.info.frames
-                               : Samples(seconds);
+                s.frames = s.info.sampleRate == plan_.sampleRate ? s.info.frames : Samples(seconds);
                 const auto it = needed_.find(static_cast<int>(i));
                 if (it != needed_.end() && it->second.first > s.frames) {
                     if (it->second.first - s.frames > kMediaSlack) {
                         problems_.push_back(it->second.second + ": needs " +
                                             std::to_string(it->second.first) + " samples of " +
-                                            s.path + ", which holds " +
-                                            std::to_string(s.frames) + " at " +
-                                            std::to_string(plan_.sampleRate) + " Hz");
+                                            s.path + ", which holds " + std::to_string(s.frames) +
+                                            " at " + std::to_string(plan_.sampleRate) + " Hz");
                     }
                     s.frames = it->second.first; // the last sample or two are silence
                 }

@@ -15,11 +15,11 @@ namespace omfexport {
 
 // One source the export uses: a decodable file, or silence standing in for one clip's media.
 struct SourceMedia {
-    std::string origin;  // the file as the timeline names it (or the clip, for silence)
-    std::string path;    // the file found on disk; empty for silence
+    std::string origin; // the file as the timeline names it (or the clip, for silence)
+    std::string path;   // the file found on disk; empty for silence
     bool silence = false;
-    SourceInfo info;     // as decoded (silence: the export rate, 1 channel, 16 bits)
-    int64_t frames = 0;  // frames to write at the export rate (covers every clip's use)
+    SourceInfo info;                // as decoded (silence: the export rate, 1 channel, 16 bits)
+    int64_t frames = 0;             // frames to write at the export rate (covers every clip's use)
     std::vector<std::string> files; // one mono AIFF-C file name per channel
 };
 
@@ -61,8 +61,8 @@ struct PlanOptions {
     std::string baseDir;                 // folder of the .otio file
     std::vector<std::string> searchDirs; // where missing files are looked for by name
     bool silenceForMissing = false;
-    std::optional<uint32_t> sampleRate;  // default: the first source's
-    Rat frameRate = Rat::Of(25);         // fades up to half a frame cannot be written
+    std::optional<uint32_t> sampleRate; // default: the first source's
+    Rat frameRate = Rat::Of(25);        // fades up to half a frame cannot be written
 };
 
 // Throws InputError listing every problem found, one per line.

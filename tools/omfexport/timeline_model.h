@@ -31,15 +31,15 @@ struct ClipModel {
     std::string name;
     std::string place; // where it is in the file, for messages
     std::string trackName;
-    Rat start;       // on the timeline
+    Rat start; // on the timeline
     Rat duration;
     Rat sourceStart; // media time of the clip's first frame
     // An incoming transition spans [start - fadeInBefore, start + fadeInAfter); an outgoing one
     // [end - fadeOutBefore, end + fadeOutAfter). Zero when there is none.
     Rat fadeInBefore, fadeInAfter, fadeOutBefore, fadeOutAfter;
     MediaRef media;
-    double gain = 1.0;          // linear multiplier
-    std::optional<double> pan;  // 0 left, 0.5 centre, 1 right
+    double gain = 1.0;         // linear multiplier
+    std::optional<double> pan; // 0 left, 0.5 centre, 1 right
     // Gain automation: (seconds from the clip's start, linear gain), in time order.
     std::vector<std::pair<double, double>> envelope;
     std::string reel;
@@ -61,8 +61,8 @@ struct TimelineModel {
     std::optional<Rat> globalStartRate; // and its rate
     std::optional<Rat> firstClipRate;   // rate of the first clip's source_range
     std::vector<TrackModel> tracks;
-    std::vector<std::string> notes;      // what was left out, said once each
-    std::vector<ExactTime> exactTimes;   // checked once the sample rate is known
+    std::vector<std::string> notes;    // what was left out, said once each
+    std::vector<ExactTime> exactTimes; // checked once the sample rate is known
 };
 
 } // namespace omfexport

@@ -115,7 +115,8 @@ struct TimelineItem {
     Object component; // the SCLP, FILL or TRAN (for a gap standing for another segment: that one)
     // Clip: the name of the mob the clip references (the master mob), else of the file mob.
     std::string name;
-    // Text about how the item was read: effects it was taken out of, what a gap stands for.
+    // How the item was read: effects other than level and pan it plays through, what a gap
+    // stands for, why a clip has no media.
     std::vector<std::string> notes;
 
     // ---- clips ----

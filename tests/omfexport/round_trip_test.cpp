@@ -297,6 +297,47 @@ TEST(Demo, ExportsTheSceneAndSummarisesIt) {
     EXPECT_TRUE(std::filesystem::exists(scratch.File("demo/demo.otio")));
 }
 
+// The demo's file as OpenTimelineIO (omfdump --otio, media extracted) exports again to the same
+// composition: the same tracks, items at the same places, the same levels.
+TEST(Demo, ComesBackThroughOmfdumpOtio) {
+    ScratchDir scratch("omfexport_again");
+    ASSERT_EQ(RunTool({"--demo", scratch.File("demo"), "--quiet"}, scratch.Folder()).exitCode, 0);
+    const RunResult dump = WaitTool(StartTool({"--otio", scratch.File("demo/demo.omf"),
+                                               "--extract-media", scratch.File("media")},
+                                              scratch.Folder(), OMFDUMP_BIN),
+                                    scratch.Folder());
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    WriteFile(scratch.File("back.otio"), dump.out);
+    const RunResult again = RunTool(
+        {scratch.File("back.otio"), "-o", scratch.File("back.omf"), "--quiet", "--fps", "25"},
+        scratch.Folder());
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+
+    const ReadBack first = Read(scratch.File("demo/demo.omf"));
+    const ReadBack second = Read(scratch.File("back.omf"));
+    ASSERT_EQ(second.view().tracks.size(), first.view().tracks.size());
+    for (size_t t = 0; t < first.view().tracks.size(); ++t) {
+        const auto& a = first.view().tracks[t];
+        const auto& b = second.view().tracks[t];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(b.name, a.name);
+        ASSERT_EQ(b.items.size(), a.items.size());
+        for (size_t i = 0; i < a.items.size(); ++i) {
+            SCOPED_TRACE("item " + std::to_string(i));
+            EXPECT_EQ(b.items[i].kind, a.items[i].kind);
+            EXPECT_EQ(b.items[i].startSamples, a.items[i].startSamples);
+            EXPECT_EQ(b.items[i].lengthSamples, a.items[i].lengthSamples);
+            EXPECT_EQ(b.items[i].name, a.items[i].name);
+            EXPECT_EQ(b.items[i].shape, a.items[i].shape);
+            EXPECT_EQ(b.items[i].gain.constant.has_value(), a.items[i].gain.constant.has_value());
+            if (a.items[i].gain.constant && b.items[i].gain.constant) {
+                EXPECT_NEAR(*b.items[i].gain.constant, *a.items[i].gain.constant, 1e-3);
+            }
+            EXPECT_EQ(b.items[i].gain.points.size(), a.items[i].gain.points.size());
+        }
+    }
+}
+
 // Levels and pan from the metadata: a clip's gain times its track's becomes its level, an
 // envelope its varying level, a mono clip's pan its pan.
 TEST(Levels, GainPanAndEnvelopeFromMetadata) {

@@ -32,14 +32,15 @@ std::string Slurp(const std::string& path) {
 
 } // namespace
 
-int StartTool(const std::vector<std::string>& args, const std::string& scratch) {
+int StartTool(const std::vector<std::string>& args, const std::string& scratch,
+              const std::string& program) {
     const std::string out = scratch + "/.stdout";
     const std::string err = scratch + "/.stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {OMFEXPORT_BIN};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) {
@@ -47,7 +48,7 @@ int StartTool(const std::vector<std::string>& args, const std::string& scratch) 
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, OMFEXPORT_BIN, &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -22,7 +22,9 @@ struct RunResult {
 RunResult RunTool(const std::vector<std::string>& args, const std::string& scratch);
 
 // The same in two steps: start it (its output goes to SCRATCH/.stdout and .stderr), then wait.
-int StartTool(const std::vector<std::string>& args, const std::string& scratch);
+// `program` may name another of our tools.
+int StartTool(const std::vector<std::string>& args, const std::string& scratch,
+              const std::string& program = OMFEXPORT_BIN);
 RunResult WaitTool(int pid, const std::string& scratch);
 
 // Writes `text` (JSON dumped when given JSON) to `path`.

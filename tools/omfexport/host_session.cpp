@@ -87,10 +87,15 @@ class ClipRecords {
     void Add(void** session) { addReelClip(record_.get(), pan_, files_.get(), session); }
 
   private:
+    // The library closes every envelope with the end gain at the clip's end, so a point there
+    // (or after it) is left out: its value is the end gain.
     static std::vector<varyValues> GainPoints(const HostClip& clip) {
+        const auto length = static_cast<int64_t>(clip.End()) - clip.Start();
         std::vector<varyValues> points;
         for (const auto& [time, value] : clip.gainPoints) {
-            points.push_back({time, value});
+            if (time < length) {
+                points.push_back({time, value});
+            }
         }
         return points;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <soxr.h>
 
 #include "audio/aiff_format.h"
+#include "audio/byte_order.h"
 
 namespace omfexport {
 namespace {
@@ -47,9 +49,14 @@ class ChannelFiles {
             for (int64_t i = 0; i < frames; ++i) {
                 const auto v =
                     static_cast<uint32_t>(samples[static_cast<size_t>(i) * channels + c]);
-                for (int b = bytes_ - 1; b >= 0; --b) {
-                    *out++ = static_cast<uint8_t>(v >> (8 * b));
+                if (bytes_ == 2) {
+                    omfx::StoreBE16(out, static_cast<uint16_t>(v));
+                } else { // 24 bits: the top three bytes of the shifted word
+                    uint8_t word[4];
+                    omfx::StoreBE32(word, v << 8);
+                    std::memcpy(out, word, 3);
                 }
+                out += bytes_;
             }
             if (files_[c]->WriteSoundBytes(static_cast<uint32_t>(written_ * bytes_), bytes.data(),
                                            static_cast<uint32_t>(bytes.size())) < 0) {

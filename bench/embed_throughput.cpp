@@ -1,4 +1,4 @@
-// omfx_embed_throughput [--mib N] [--runs R] [--folder DIR]
+// omfx_embed_throughput [--mib N] [--runs R] [--folder DIR] [--verbose] [--keep]
 //
 // Embedding throughput against `cp`: makes N MiB (default 512) of mono AIFF-C media in a fresh
 // folder inside DIR (default: the system temp folder), half of it 16-bit and half 24-bit, then R
@@ -10,7 +10,9 @@
 //     synced to disk the same way.
 // Both times run from starting the process to the end of the sync. Prints one line:
 //   embed/cp ratio: 1.05 (embed 0.41 s, cp 0.39 s, 512 MiB, peak 5.1 MiB)
-// with the medians of the R runs and the largest peak resident memory of the export processes.
+// with the medians of the R runs and the largest peak resident memory of the export processes;
+// --verbose also prints every run's time to stderr; --keep leaves the media folder in place (for
+// profiling: `omfx_embed_throughput --embed-once MEDIA_FOLDER/ OUTPUT` is one export of it).
 // Exit status 1 when an export or a copy fails.
 #include <algorithm>
 #include <chrono>
@@ -60,6 +62,15 @@ std::vector<Media> MediaSet(uint64_t mib) {
     return set;
 }
 
+bool SyncFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
 // Writes the media files: a noisy signal, so that no layer below can take a shortcut.
 bool MakeMedia(const std::string& folder, const std::vector<Media>& set) {
     std::vector<uint8_t> chunk(1u << 20);
@@ -82,17 +93,11 @@ bool MakeMedia(const std::string& folder, const std::vector<Media>& set) {
             done += n;
         }
         format.CloseFile();
+        // On disk before the timing starts: no write-back of the media competes with the runs.
+        if (!SyncFile(path))
+            return false;
     }
     return true;
-}
-
-bool SyncFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
 }
 
 // One embedded export of the media set, in this process.
@@ -176,7 +181,9 @@ double Median(std::vector<double> v) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: omfx_embed_throughput [--mib N] [--runs R] [--folder DIR]\n");
+    std::fprintf(stderr,
+                 "usage: omfx_embed_throughput [--mib N] [--runs R] [--folder DIR] [--verbose] "
+                 "[--keep]\n");
     return 2;
 }
 
@@ -187,6 +194,8 @@ int main(int argc, char** argv) {
         return EmbedOnce(argv[2], argv[3]);
     uint64_t mib = 512;
     int runs = 5;
+    bool verbose = false;
+    bool keep = false;
     std::string parent = std::filesystem::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -196,6 +205,10 @@ int main(int argc, char** argv) {
             runs = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--folder") == 0 && hasValue)
             parent = argv[++i];
+        else if (std::strcmp(argv[i], "--verbose") == 0)
+            verbose = true;
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
         else
             return Usage();
     }
@@ -212,9 +225,12 @@ int main(int argc, char** argv) {
         std::string folder;
         ~Cleanup() {
             std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ignored);
         }
-    } cleanup{folder};
+    } cleanup{keep ? std::string() : folder};
+    if (keep)
+        std::fprintf(stderr, "media kept in %smedia/\n", folder.c_str());
     const std::string mediaFolder = folder + "media/";
     const std::string copyFolder = folder + "copies/";
     std::filesystem::create_directory(mediaFolder);
@@ -240,6 +256,8 @@ int main(int argc, char** argv) {
             if (embed) {
                 rusage usage{};
                 ok = Run({self, "--embed-once", mediaFolder, output}, &usage) && SyncFile(output);
+                std::error_code ignored;
+                ok = ok && std::filesystem::file_size(output, ignored) > sampleBytes;
                 peakKiB = std::max(peakKiB, usage.ru_maxrss);
             } else {
                 std::filesystem::create_directory(copyFolder);
@@ -258,9 +276,14 @@ int main(int argc, char** argv) {
                 return 1;
             }
             (embed ? embedTimes : copyTimes).push_back(seconds);
+            if (verbose)
+                std::fprintf(stderr, "run %d %s %.3f s\n", run + 1, embed ? "embed" : "cp", seconds);
             std::error_code ignored;
             std::filesystem::remove(output, ignored);
             std::filesystem::remove_all(copyFolder, ignored);
+            // The next run starts with the removal on disk too (ext4 may discard the freed
+            // blocks at the next journal commit, which would land in that run's sync).
+            sync();
         }
     }
     const double embedMedian = Median(embedTimes);

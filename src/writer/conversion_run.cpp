@@ -104,12 +104,12 @@ Flow ConversionRun::SetUp(const char* compositionName, const char* outputPath,
         progress->SetStageText("Converting OMF File", 7);
         progress->SetItemText(run_.outputPath.c_str(), 0);
         progress->StartStage(1);
-        progress->ParentObj = run_.writer;
-        InstallAbortCallback(progress);
         // A Stop pressed before this run's own callback was in place counts as pressed now.
-        if (TakeStopRequest()) {
+        if (TakeStopRequest(progress)) {
             run_.writer->SetAborted(1);
         }
+        progress->ParentObj = run_.writer;
+        InstallAbortCallback(progress);
         progress->Refresh(0);
         progress->Update(1);
         if (run_.Aborted()) {

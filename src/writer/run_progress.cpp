@@ -49,8 +49,9 @@ void ClearStopRequest() {
     g_stopRequest.requested = 0;
 }
 
-bool TakeStopRequest() {
-    const bool requested = g_stopRequest.requested != 0;
+bool TakeStopRequest(const CProgressDlg* progress) {
+    const bool requested = g_stopRequest.requested != 0 && progress != nullptr &&
+                           progress->ParentObj == &g_stopRequest;
     g_stopRequest.requested = 0;
     return requested;
 }

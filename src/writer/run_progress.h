@@ -25,8 +25,9 @@ void BindStopRequest(CProgressDlg* progress);
 // Rebinds `progress` to the stop request when it still points at `writer` (the writer is going).
 void UnbindWriter(CProgressDlg* progress, const COMFFormat* writer);
 void ClearStopRequest();
-// Whether a Stop was requested since the last clear; clears it.
-bool TakeStopRequest();
+// Whether a Stop was requested through `progress` while it was bound to the stop request (since
+// the last clear); clears the request.
+bool TakeStopRequest(const CProgressDlg* progress);
 
 // One processed item: StepItem (when `stepItem`), StepBytes(1), Refresh(0), Update(0).
 void ReportStep(CProgressDlg* progress, bool stepItem);

@@ -187,6 +187,13 @@ Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
                           "embedded.",
                           OM_ERR_MEDIA_FORMAT);
     }
+    if (reader.reader->Channels() != 1) {
+        // The medium made for a clip channel is mono: interleaved channels would play as one.
+        return MediaFault(run, path,
+                          FormatText("It has %u channels; only mono files can be embedded.",
+                                     unsigned{reader.reader->Channels()}),
+                          OM_ERR_MEDIA_FORMAT);
+    }
     const uint32_t total = SamplesToCopy(run, path, *reader.reader, event);
     const omfHdl_t file = run.File();
     omfMediaHdl_t media = nullptr;

@@ -58,7 +58,12 @@ class FaultSweep : public ::testing::Test {
         const std::string stopped = dir_.File("out (stopped).omf");
         if (host_export::Completed(progress)) {
             EXPECT_EQ(writer_test::ReadFileBytes(spec_.output), reference) << log;
-        } else if (earlier) {
+            return CheckNothingLeftOver(log);
+        }
+        EXPECT_TRUE(log.find("OMF_FAILURE") != std::string::npos ||
+                    log.find("There was a failure indicated in the export!\n") != std::string::npos)
+            << log;
+        if (earlier) {
             EXPECT_EQ(writer_test::ReadFileBytes(spec_.output), kEarlier) << log;
         } else if (writer_test::FileExists(spec_.output)) {
             // Only a stopped run leaves its file, closed and readable.
@@ -70,6 +75,11 @@ class FaultSweep : public ::testing::Test {
             EXPECT_FALSE(writer_test::ReadOmf(stopped).contains("error")) << log;
             std::filesystem::remove(stopped);
         }
+        CheckNothingLeftOver(log);
+    }
+
+    // Only the media are left once the output is removed.
+    void CheckNothingLeftOver(const std::string& log) {
         std::filesystem::remove(spec_.output);
         EXPECT_EQ(host_export::FolderNames(dir_.Folder()),
                   (std::vector<std::string>{"a.aif", "b.aif"}))

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/aiff_format.h"
 #include "platform/win32_file.h"
 #include "support/scratch_dir.h"
 #include "writer/sound_data.h"
@@ -100,9 +101,33 @@ TEST(MediaFaults, EmbeddedMediaHoldAllTheirSamplesOrTheRunFailsNamingTheFile) {
          Clip(6000, 12000),
          false,
          {kUnreadable}},
+        {"a stereo file",
+         [](const std::string& path) {
+             CAIFFormat format;
+             const Samples samples = Tone(2 * 12000);
+             if (format.WriteHeader(path.c_str(), AIFFormatDesc{2 * 12000, 48000, 16, 2}) < 0 ||
+                 format.WriteSoundBytes(0, samples.data(), static_cast<uint32_t>(samples.size())) <
+                     0) {
+                 ADD_FAILURE() << "stereo file not written";
+             }
+             return Samples{};
+         },
+         Clip(6000, 12000),
+         false,
+         {"Failure reading file:  \n$\nIt has 2 channels; only mono files can be embedded.\n"}},
         {"24-bit file, clip says 16",
          [](const std::string& path) { return WriteTone(path, 12000, 24); },
          Clip(6000, 12000),
+         true,
+         {}},
+        {"32-bit file",
+         [](const std::string& path) { return WriteTone(path, 12000, 32); },
+         Clip(6000, 12000, 32),
+         true,
+         {}},
+        {"20-bit file",
+         [](const std::string& path) { return WriteTone(path, 12000, 20); },
+         Clip(6000, 12000, 20),
          true,
          {}},
         {"master length 0",

@@ -33,6 +33,7 @@
 #include "exports/omf_exports.h"
 #include "peak_memory.h"
 #include "timeline/host_records.h"
+#include "toolkit/omf_determinism.h"
 
 extern char** environ;
 
@@ -55,8 +56,8 @@ std::vector<Media> MediaSet(uint64_t mib) {
     for (int bits : kSampleSizes) {
         for (int i = 0; i < kFilesPerSize; ++i) {
             const auto frames = static_cast<uint32_t>(share / (bits / 8));
-            set.push_back({"m" + std::to_string(bits) + "_" + std::to_string(i) + ".aif", bits,
-                           frames});
+            set.push_back(
+                {"m" + std::to_string(bits) + "_" + std::to_string(i) + ".aif", bits, frames});
         }
     }
     return set;
@@ -103,6 +104,9 @@ bool MakeMedia(const std::string& folder, const std::vector<Media>& set) {
 // One embedded export of the media set, in this process.
 int EmbedOnce(const std::string& folder, const std::string& output) {
     const std::vector<Media> set = MediaSet(0); // the names; the lengths come from the files
+    // Fixed clock and mob identifiers: equal media give equal files, whatever the build.
+    omfx::toolkit::SetFixedClock(1000000000u);
+    omfx::toolkit::SetNextMobIdMinor(1);
     omfx::bench::QuietProgress progress;
     void* session = nullptr;
     std::string composition = "Embed";
@@ -277,7 +281,8 @@ int main(int argc, char** argv) {
             }
             (embed ? embedTimes : copyTimes).push_back(seconds);
             if (verbose)
-                std::fprintf(stderr, "run %d %s %.3f s\n", run + 1, embed ? "embed" : "cp", seconds);
+                std::fprintf(stderr, "run %d %s %.3f s\n", run + 1, embed ? "embed" : "cp",
+                             seconds);
             std::error_code ignored;
             std::filesystem::remove(output, ignored);
             std::filesystem::remove_all(copyFolder, ignored);
@@ -290,6 +295,7 @@ int main(int argc, char** argv) {
     const double copyMedian = Median(copyTimes);
     std::printf("embed/cp ratio: %.2f (embed %.2f s, cp %.2f s, %llu MiB, peak %.1f MiB)\n",
                 embedMedian / copyMedian, embedMedian, copyMedian,
-                static_cast<unsigned long long>((sampleBytes + (1u << 19)) >> 20), peakKiB / 1024.0);
+                static_cast<unsigned long long>((sampleBytes + (1u << 19)) >> 20),
+                peakKiB / 1024.0);
     return 0;
 }

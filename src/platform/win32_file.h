@@ -190,8 +190,8 @@ BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailabl
 // set and *readFailed telling which of the two (the bytes before the failure are copied). For
 // the injected faults below a copy counts as one read and one write: an injected read fault fails
 // it before anything is copied, as a failed read; an injected write fault as a failed write.
-BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset,
-                       DWORD bytes, LPDWORD copied, bool* readFailed);
+BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset, DWORD bytes,
+                       LPDWORD copied, bool* readFailed);
 
 // Test hooks for the free-space query. While a fake is set, every GetDiskFreeSpaceExA call
 // succeeds (whatever drive it names) and reports `freeBytes` free, both in total and to the

@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -442,8 +442,8 @@ bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
 
 } // namespace
 
-BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset,
-                       DWORD bytes, LPDWORD copied, bool* readFailed) {
+BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset, DWORD bytes,
+                       LPDWORD copied, bool* readFailed) {
     *copied = 0;
     *readFailed = false;
     const int in = FdFromHandle(from);

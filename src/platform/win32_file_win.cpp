@@ -21,8 +21,8 @@ OVERLAPPED At(uint64_t offset) {
 
 } // namespace
 
-BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset,
-                       DWORD bytes, LPDWORD copied, bool* readFailed) {
+BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset, DWORD bytes,
+                       LPDWORD copied, bool* readFailed) {
     *copied = 0;
     *readFailed = false;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyBufferBytes]);

@@ -127,9 +127,8 @@ Flow CopySamples(RunState& run, omfMediaHdl_t media, CAIFFormat& reader, uint32_
     }
 
     for (uint32_t position = 0; position < total;) {
-        const uint32_t count =
-            static_cast<uint32_t>(std::min<uint64_t>(uint64_t{blockSamples} * kBlocksPerCopy,
-                                                     total - position));
+        const uint32_t count = static_cast<uint32_t>(
+            std::min<uint64_t>(uint64_t{blockSamples} * kBlocksPerCopy, total - position));
         uint32_t got = 0;
         int32_t status = 0;
         const CopyEnd end = CopyRun(reader, media, position, count, &got, &status);

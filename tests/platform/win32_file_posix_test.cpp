@@ -367,8 +367,8 @@ TEST_F(Win32FilePosix, CopyFileRangeCopiesBetweenOffsetsUpToTheSourceEnd) {
         CloseHandle(to);
         std::ifstream in(PosixPath("dst"), std::ios::binary);
         const std::string written((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(written, std::string(4, '\0') + pattern.substr(1000, 250000) +
-                               pattern.substr(200000));
+        EXPECT_EQ(written,
+                  std::string(4, '\0') + pattern.substr(1000, 250000) + pattern.substr(200000));
         fs::remove(source);
     }
 }

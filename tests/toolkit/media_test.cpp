@@ -113,8 +113,7 @@ TEST_F(ToolkitMedia, SamplesCopiedFromAFileAreStoredAsTheyAre) {
         EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, INVALID_HANDLE_VALUE, 5, &copied),
                   OM_ERR_MEDIA_READ);
         EXPECT_EQ(copied, 0u);
-        EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, source, -1, &copied),
-                  OM_ERR_NULL_PARAM);
+        EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, source, -1, &copied), OM_ERR_NULL_PARAM);
         // The file ends inside the next frame: its bytes come along, no frame is counted.
         EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, source, 17, &copied), OM_ERR_NONE);
         EXPECT_EQ(copied, 0u);

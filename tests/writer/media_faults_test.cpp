@@ -11,8 +11,8 @@
 #include "audio/aiff_format.h"
 #include "platform/win32_file.h"
 #include "support/scratch_dir.h"
-#include "writer/sound_data.h"
 #include "writer/host_export.h"
+#include "writer/sound_data.h"
 #include "writer/writer_fixture.h"
 
 namespace {

@@ -143,29 +143,40 @@ int32_t CAIFFormat::OpenRead(const char* name) {
     return st;
 }
 
+bool CAIFFormat::SampleRange(uint32_t first, uint32_t count, HANDLE* file, uint64_t* offset,
+                             uint32_t* bytes) const {
+    if (reading_ == 0 || ready_ == 0 || file_ == nullptr || !file_->IsOpen())
+        return false;
+    const uint64_t bytesPerSample = BytesPerSample();
+    const uint64_t wanted = bytesPerSample * count;
+    if (wanted > UINT32_MAX)
+        return false;
+    // Only the sound data: bytes of any chunk after it are no samples.
+    const uint64_t start = bytesPerSample * first;
+    const uint64_t left = start < soundBytes_ ? soundBytes_ - start : 0;
+    *file = file_->Handle();
+    *offset = dataOffset_ + start;
+    *bytes = static_cast<uint32_t>(wanted < left ? wanted : left);
+    return true;
+}
+
 int32_t CAIFFormat::Read(uint32_t count, void* buffer, uint32_t first, uint32_t* got) {
     if (got != nullptr)
         *got = 0;
-    if (reading_ == 0 || ready_ == 0 || file_ == nullptr || !file_->IsOpen() ||
-        (buffer == nullptr && count != 0))
+    HANDLE file = INVALID_HANDLE_VALUE;
+    uint64_t offset = 0;
+    uint32_t toRead = 0;
+    if ((buffer == nullptr && count != 0) || !SampleRange(first, count, &file, &offset, &toRead))
         return kAifFail;
-    const uint64_t bytesPerSample = BytesPerSample();
-    const uint64_t bytes = bytesPerSample * count;
-    if (bytes > UINT32_MAX)
-        return kAifFail;
-    // Reads stay inside the sound data: bytes of any chunk after it are no samples.
-    const uint64_t start = bytesPerSample * first;
-    const uint64_t left = start < soundBytes_ ? soundBytes_ - start : 0;
-    const uint32_t toRead = static_cast<uint32_t>(bytes < left ? bytes : left);
     if (toRead == 0)
         return kAifOk;
-    if (const int32_t st = SeekTo(file_->Handle(), dataOffset_ + start, fileName_); st != kAifOk)
+    if (const int32_t st = SeekTo(file, offset, fileName_); st != kAifOk)
         return st;
     DWORD read = 0;
-    if (!ReadFile(file_->Handle(), buffer, toRead, &read, nullptr))
+    if (!ReadFile(file, buffer, toRead, &read, nullptr))
         return AifWin32Status(GetLastError());
     if (got != nullptr)
-        *got = static_cast<uint32_t>(read / bytesPerSample);
+        *got = static_cast<uint32_t>(read / BytesPerSample());
     return kAifOk;
 }
 

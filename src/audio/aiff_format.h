@@ -65,6 +65,12 @@ class CAIFFormat {
     int32_t OpenRead(const char* name);
     // See ReadSamples.
     int32_t Read(uint32_t count, void* buffer, uint32_t first, uint32_t* got);
+    // Where the samples [first, first + count) lie in the file, for copying them without reading
+    // them here: the file, the byte offset of sample `first`, and how many of their bytes the
+    // sound data holds (fewer at its end: what Read would read). False when the object is not
+    // open for reading or the samples' bytes pass 32 bits.
+    bool SampleRange(uint32_t first, uint32_t count, HANDLE* file, uint64_t* offset,
+                     uint32_t* bytes) const;
     // Closes the file (reading or written); the format fields stay.
     void CloseFile();
 

@@ -19,6 +19,12 @@ class ByteSink {
     virtual Status WriteAt(uint64_t offset, std::span<const uint8_t> bytes) = 0;
     // Flushes and closes the output; the sink accepts no more writes afterwards.
     virtual Status Finish() = 0;
+    // Copies up to `bytes` bytes of the file `from` (a handle of the platform file layer, open
+    // for reading), starting at `fromOffset`, to `offset`. *copied receives the bytes copied:
+    // fewer when `from` ends first. SourceError when reading `from` failed, IoError when writing
+    // failed. This version reads through memory; a file sink copies between the files directly.
+    virtual Status CopyFromFile(uint64_t offset, void* from, uint64_t fromOffset, uint64_t bytes,
+                                uint64_t* copied);
 };
 
 // Where a container is read from. Reads never extend past Size().

@@ -616,6 +616,25 @@ Status ContainerWriter::AppendStream(StreamId stream, std::span<const uint8_t> b
     return Status::Ok;
 }
 
+Status ContainerWriter::AppendStreamFromFile(StreamId stream, void* from, uint64_t fromOffset,
+                                             uint64_t bytes, uint64_t* copied) {
+    Impl& m = *impl_;
+    if (!copied)
+        return Status::InvalidArgument;
+    *copied = 0;
+    if (Status s = m.Usable(); s != Status::Ok)
+        return s;
+    if (stream == 0 || stream != m.openStream || m.streams[stream - 1].size < 4)
+        return Status::InvalidArgument;
+    if (Status s = m.Room(bytes); s != Status::Ok)
+        return s;
+    const Status s = m.data.AppendFromFile(from, fromOffset, bytes, copied);
+    m.streams[stream - 1].size += *copied;
+    if (s != Status::Ok && s != Status::SourceError)
+        return m.Fail(s);
+    return s;
+}
+
 Status ContainerWriter::PatchStream(StreamId stream, uint64_t offsetInStream,
                                     std::span<const uint8_t> bytes) {
     Impl& m = *impl_;

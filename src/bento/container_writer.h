@@ -98,6 +98,15 @@ class ContainerWriter {
     // among the object's properties at BeginStream.
     Status BeginStream(ObjectId object, PropertyId property, TypeId type, StreamId* out);
     Status AppendStream(StreamId stream, std::span<const uint8_t> bytes);
+    // Appends up to `bytes` bytes of the file `from` (a handle of the platform file layer, open for
+    // reading), starting at `fromOffset`, copied from file to file without passing through this
+    // process where the system allows. *copied receives how many: fewer when `from` ends first.
+    // The stream must already hold at least 4 bytes (a stream of up to 4 bytes is stored
+    // immediate, from bytes kept in memory). SourceError when reading `from` failed: the bytes
+    // copied before stay in the stream and the writer stays usable. A failed write is the
+    // writer's error like any other.
+    Status AppendStreamFromFile(StreamId stream, void* from, uint64_t fromOffset, uint64_t bytes,
+                                uint64_t* copied);
     // Overwrites bytes already appended (e.g. header sizes known only at the end). Allowed
     // while the stream is open and after EndStream, until Close. The range must lie within the
     // bytes appended so far.

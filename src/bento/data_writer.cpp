@@ -37,6 +37,16 @@ Status DataWriter::Append(std::span<const uint8_t> bytes) {
     return Status::Ok;
 }
 
+Status DataWriter::AppendFromFile(void* from, uint64_t fromOffset, uint64_t bytes,
+                                  uint64_t* copied) {
+    *copied = 0;
+    if (Status s = Flush(); s != Status::Ok)
+        return s;
+    const Status s = sink_->CopyFromFile(bufferStart_, from, fromOffset, bytes, copied);
+    bufferStart_ += *copied;
+    return s;
+}
+
 Status DataWriter::Fill(uint8_t byte, size_t count) {
     uint8_t chunk[256];
     std::memset(chunk, byte, sizeof chunk);

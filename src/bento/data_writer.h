@@ -18,6 +18,10 @@ class DataWriter {
     // Offset one past the last byte appended.
     uint64_t end() const { return bufferStart_ + buffer_.size(); }
     Status Append(std::span<const uint8_t> bytes);
+    // Appends up to `bytes` bytes of the file `from` from `fromOffset` on, copied by the sink
+    // straight from that file (see ByteSink::CopyFromFile); *copied receives how many. The
+    // bytes copied are appended even when the copy fails part of the way.
+    Status AppendFromFile(void* from, uint64_t fromOffset, uint64_t bytes, uint64_t* copied);
     // Appends `count` copies of `byte`.
     Status Fill(uint8_t byte, size_t count);
     // Overwrites bytes before end().

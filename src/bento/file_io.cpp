@@ -1,5 +1,7 @@
 // Files for the container layer, through the platform's Win32 file calls.
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 #include "audio/file_access.h"
 #include "bento/byte_io.h"
@@ -10,6 +12,10 @@ namespace bento {
 namespace {
 
 constexpr size_t kMaxChunk = 1u << 30; // bytes per ReadFile / WriteFile call
+// Bytes per read of a copy through memory.
+constexpr size_t kCopyChunk = 1u << 16;
+
+static_assert(std::is_same_v<HANDLE, void*>, "file handles pass through the byte layer as void*");
 
 bool Seek(HANDLE file, uint64_t offset) {
     LONG high = static_cast<LONG>(offset >> 32);
@@ -36,6 +42,26 @@ class FileSink final : public ByteSink {
             if (!WriteFile(file_, bytes.data(), n, &written, nullptr) || written != n)
                 return Status::IoError;
             bytes = bytes.subspan(n);
+        }
+        return Status::Ok;
+    }
+
+    Status CopyFromFile(uint64_t offset, void* from, uint64_t fromOffset, uint64_t bytes,
+                        uint64_t* copied) override {
+        *copied = 0;
+        if (file_ == INVALID_HANDLE_VALUE)
+            return Status::IoError;
+        while (*copied < bytes) {
+            const auto n = static_cast<DWORD>(std::min<uint64_t>(bytes - *copied, kMaxChunk));
+            DWORD done = 0;
+            bool readFailed = false;
+            const BOOL ok = omfxCopyFileRange(from, fromOffset + *copied, file_, offset + *copied,
+                                              n, &done, &readFailed);
+            *copied += done;
+            if (!ok)
+                return readFailed ? Status::SourceError : Status::IoError;
+            if (done < n)
+                break; // the end of `from`
         }
         return Status::Ok;
     }
@@ -84,6 +110,27 @@ class FileSource final : public ByteSource {
 };
 
 } // namespace
+
+Status ByteSink::CopyFromFile(uint64_t offset, void* from, uint64_t fromOffset, uint64_t bytes,
+                              uint64_t* copied) {
+    *copied = 0;
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(bytes, kCopyChunk)));
+    while (*copied < bytes) {
+        if (!Seek(from, fromOffset + *copied))
+            return Status::SourceError;
+        const auto n = static_cast<DWORD>(std::min<uint64_t>(bytes - *copied, buffer.size()));
+        DWORD got = 0;
+        if (!ReadFile(from, buffer.data(), n, &got, nullptr))
+            return Status::SourceError;
+        if (got == 0)
+            break; // the end of `from`
+        if (Status s = WriteAt(offset + *copied, std::span<const uint8_t>(buffer.data(), got));
+            s != Status::Ok)
+            return s;
+        *copied += got;
+    }
+    return Status::Ok;
+}
 
 Status CreateFileSink(const char* utf8Path, std::unique_ptr<ByteSink>* out) {
     if (!utf8Path || !out)

@@ -20,6 +20,8 @@ const char* StatusText(Status status) {
         return "an older Bento 1.0d4 container (OMF 1 file), which is not supported";
     case Status::InvalidArgument:
         return "invalid argument";
+    case Status::SourceError:
+        return "the file to copy from could not be read";
     }
     return "unknown status";
 }

@@ -46,6 +46,7 @@ enum class Status : uint8_t {
     Truncated,       // the file ends early (looks like container data but has no label)
     Unsupported,     // a container of an older format generation (1.0d4), e.g. an OMF 1 file
     InvalidArgument, // a call with an unknown ID, a bad name, a range outside a value, ...
+    SourceError,     // a file whose bytes were to be copied into the container could not be read
 };
 
 // A short English description of a status, e.g. for a diagnostic line. Never null.

@@ -182,6 +182,17 @@ BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailabl
 
 #endif // _WIN32
 
+// Copies up to `bytes` bytes of the file `from`, starting at byte `fromOffset`, into the file `to`
+// at byte `toOffset`: inside the kernel where it can (copy_file_range on Linux), else through
+// memory in large reads and writes. The file pointers of both files are undefined afterwards.
+// *copied receives the bytes copied. Returns TRUE when all were copied or `from` ended first
+// (*copied is then smaller); FALSE when reading `from` or writing `to` failed, with the last error
+// set and *readFailed telling which of the two (the bytes before the failure are copied). For
+// the injected faults below a copy counts as one read and one write: an injected read fault fails
+// it before anything is copied, as a failed read; an injected write fault as a failed write.
+BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset, DWORD bytes,
+                       LPDWORD copied, bool* readFailed);
+
 // Test hooks for the free-space query. While a fake is set, every GetDiskFreeSpaceExA call
 // succeeds (whatever drive it names) and reports `freeBytes` free, both in total and to the
 // caller, on a disk of twice that size; or, after omfxFailFreeSpaceQueries, every call fails with

@@ -1,6 +1,7 @@
 // The Win32 file calls over POSIX. See win32_file.h for the name mapping and the handle scheme.
 #include "platform/win32_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,7 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -409,6 +412,97 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     }
     if (bytesWritten != nullptr)
         *bytesWritten = done;
+    tLastError = ERROR_SUCCESS;
+    return TRUE;
+}
+
+namespace {
+
+// Bytes per read and write of a copy that goes through memory.
+constexpr size_t kCopyBufferBytes = size_t{1} << 18;
+
+// Writes all of `bytes` at `offset`; false with errno set (ENOSPC for a write that makes no
+// progress).
+bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t n = pwrite(fd, bytes, count, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL omfxCopyFileRange(HANDLE from, uint64_t fromOffset, HANDLE to, uint64_t toOffset, DWORD bytes,
+                       LPDWORD copied, bool* readFailed) {
+    *copied = 0;
+    *readFailed = false;
+    const int in = FdFromHandle(from);
+    const int out = FdFromHandle(to);
+    if (in < 0 || out < 0) {
+        *readFailed = in < 0;
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    const bool readFault = InjectFault(OmfxFileCall::Read);
+    const bool writeFault = InjectFault(OmfxFileCall::Write);
+    if (readFault) {
+        *readFailed = true;
+        return Fail(ERROR_READ_FAULT);
+    }
+    if (writeFault)
+        return Fail(ERROR_WRITE_FAULT);
+    if (fromOffset > static_cast<uint64_t>(INT64_MAX) - bytes ||
+        toOffset > static_cast<uint64_t>(INT64_MAX) - bytes)
+        return Fail(ERROR_INVALID_PARAMETER);
+    loff_t inAt = static_cast<loff_t>(fromOffset);
+    loff_t outAt = static_cast<loff_t>(toOffset);
+    bool inKernel = true;
+    std::unique_ptr<uint8_t[]> buffer;
+    while (*copied < bytes) {
+        const size_t left = bytes - *copied;
+        if (inKernel) {
+            const ssize_t n = copy_file_range(in, &inAt, out, &outAt, left, 0);
+            if (n > 0) {
+                *copied += static_cast<DWORD>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // The end of `from`, a copy this kernel or file system does not make, or a failure:
+            // the rest goes through memory, which tells the end from a failure and a failed read
+            // from a failed write.
+            inKernel = false;
+            continue;
+        }
+        if (!buffer) {
+            buffer.reset(new (std::nothrow) uint8_t[kCopyBufferBytes]);
+            if (!buffer)
+                return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        const ssize_t n = pread(in, buffer.get(), std::min(left, kCopyBufferBytes), inAt);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *readFailed = true;
+            return Fail(IoError(errno, in));
+        }
+        if (n == 0)
+            break; // the end of `from`
+        if (!WriteAllAt(out, buffer.get(), static_cast<size_t>(n), outAt))
+            return Fail(IoError(errno, out));
+        inAt += n;
+        outAt += n;
+        *copied += static_cast<DWORD>(n);
+    }
     tLastError = ERROR_SUCCESS;
     return TRUE;
 }

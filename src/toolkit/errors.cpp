@@ -50,6 +50,7 @@ constexpr ErrorText kErrorTexts[] = {
     {OM_ERR_BAD_NAME, "Empty or malformed name"},
     {OM_ERR_MEDIA_FORMAT, "Media file header not recognised"},
     {OM_ERR_CODEC, "Codec or sample format not supported"},
+    {OM_ERR_MEDIA_READ, "The media file could not be read"},
     {OM_ERR_USER_ABORT, "Aborted by the user"},
     {OM_ERR_NO_MORE_OBJECTS, "No more objects"},
     {OM_ERR_BAD_SEQUENCE, "Track without a sequence"},

@@ -483,15 +483,44 @@ omfErr_t omfmAudioMediaCreate(omfHdl_t file, omfMobObj_t masterMob, omfTrackID_t
     return OM_ERR_NONE;
 }
 
-omfErr_t omfmWriteDataSamples(omfMediaHdl_t media, omfUInt32 nSamples, const void* buffer,
-                              omfUInt32 bufferSize) {
+namespace {
+
+// The media of a sample write and the state of its file: OM_ERR_NULL_PARAM for no open media,
+// the file's error when it has one.
+omfErr_t WritableMedia(omfMediaHdl_t media) {
     if (media == nullptr || Handles().media.count(media) == 0) {
         return OM_ERR_NULL_PARAM;
     }
-    omfMedia& m = *media;
-    omfFile& f = *m.file;
-    if (f.writerError != OM_ERR_NONE) {
-        return f.writerError;
+    return media->file->writerError;
+}
+
+// The stream's 32-bit sizes, and the container's 4 GiB, must hold `bytes` more sample bytes
+// (plus a pad byte and the TOC that follows); a write that would not fit is refused before
+// anything is written, so the file stays whole.
+omfErr_t RoomFor(const omfMedia& m, omfUInt32 nSamples, uint64_t bytes) {
+    const uint64_t headerBytes = m.wave ? kWaveHeaderBytes : kAifcHeaderBytes;
+    if (m.frames + nSamples > 0xFFFFFFFFull ||
+        headerBytes + m.sampleBytes + bytes + 1 > 0xFFFFFFFFull ||
+        m.file->writer->DataSize() + bytes + 1 > m.file->sizeLimit) {
+        return OM_ERR_FILE_TOO_LARGE;
+    }
+    return OM_ERR_NONE;
+}
+
+// A failed append: the file's error from now on.
+omfErr_t WriteFailed(omfFile& f, omfErr_t s) {
+    if (f.writerError == OM_ERR_NONE) {
+        f.writerError = s;
+    }
+    return s;
+}
+
+} // namespace
+
+omfErr_t omfmWriteDataSamples(omfMediaHdl_t media, omfUInt32 nSamples, const void* buffer,
+                              omfUInt32 bufferSize) {
+    if (omfErr_t s = WritableMedia(media); s != OM_ERR_NONE) {
+        return s;
     }
     if (nSamples == 0) {
         return OM_ERR_NONE;
@@ -499,18 +528,14 @@ omfErr_t omfmWriteDataSamples(omfMediaHdl_t media, omfUInt32 nSamples, const voi
     if (buffer == nullptr) {
         return OM_ERR_NULL_PARAM;
     }
-    const uint64_t frameBytes = uint64_t{m.bytesPerSample} * m.channels;
-    const uint64_t bytes = uint64_t{nSamples} * frameBytes;
+    omfMedia& m = *media;
+    omfFile& f = *m.file;
+    const uint64_t bytes = uint64_t{nSamples} * m.bytesPerSample * m.channels;
     if (bytes > bufferSize) {
         return OM_ERR_SMALLBUF;
     }
-    // The stream's 32-bit sizes, and the container's 4 GiB, must hold the samples (plus a pad byte
-    // and the TOC that follows); a write that would not fit is refused and nothing is written.
-    const uint64_t headerBytes = m.wave ? kWaveHeaderBytes : kAifcHeaderBytes;
-    if (m.frames + nSamples > 0xFFFFFFFFull ||
-        headerBytes + m.sampleBytes + bytes + 1 > 0xFFFFFFFFull ||
-        f.writer->DataSize() + bytes + 1 > f.sizeLimit) {
-        return OM_ERR_FILE_TOO_LARGE;
+    if (omfErr_t s = RoomFor(m, nSamples, bytes); s != OM_ERR_NONE) {
+        return s;
     }
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint64_t done = 0;
@@ -520,15 +545,43 @@ omfErr_t omfmWriteDataSamples(omfMediaHdl_t media, omfUInt32 nSamples, const voi
         const omfErr_t s = FromBento(
             f.writer->AppendStream(m.stream, std::span<const uint8_t>(m.scratch.data(), n)));
         if (s != OM_ERR_NONE) {
-            if (f.writerError == OM_ERR_NONE) {
-                f.writerError = s;
-            }
-            return s;
+            return WriteFailed(f, s);
         }
         done += n;
     }
     m.frames += nSamples;
     m.sampleBytes += bytes;
+    return OM_ERR_NONE;
+}
+
+omfErr_t omfmWriteDataSamplesFromFile(omfMediaHdl_t media, omfUInt32 nSamples, void* file,
+                                      omfInt64 offset, omfUInt32* samplesCopied) {
+    if (omfErr_t s = WritableMedia(media); s != OM_ERR_NONE) {
+        return s;
+    }
+    if (file == nullptr || samplesCopied == nullptr || offset < 0) {
+        return OM_ERR_NULL_PARAM;
+    }
+    *samplesCopied = 0;
+    omfMedia& m = *media;
+    omfFile& f = *m.file;
+    const uint64_t frameBytes = uint64_t{m.bytesPerSample} * m.channels;
+    const uint64_t bytes = nSamples * frameBytes;
+    if (omfErr_t s = RoomFor(m, nSamples, bytes); s != OM_ERR_NONE) {
+        return s;
+    }
+    uint64_t copied = 0;
+    const bento::Status status = f.writer->AppendStreamFromFile(
+        m.stream, file, static_cast<uint64_t>(offset), bytes, &copied);
+    m.frames += copied / frameBytes;
+    m.sampleBytes += copied;
+    *samplesCopied = static_cast<omfUInt32>(copied / frameBytes);
+    if (status == bento::Status::SourceError) {
+        return OM_ERR_MEDIA_READ;
+    }
+    if (status != bento::Status::Ok) {
+        return WriteFailed(f, FromBento(status));
+    }
     return OM_ERR_NONE;
 }
 

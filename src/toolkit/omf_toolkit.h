@@ -205,6 +205,7 @@ constexpr omfErr_t OM_ERR_OVERFLOW = 30;         // a value that does not fit it
 constexpr omfErr_t OM_ERR_BAD_NAME = 31;         // an empty or malformed unique name
 constexpr omfErr_t OM_ERR_MEDIA_FORMAT = 32;     // media whose header cannot be read
 constexpr omfErr_t OM_ERR_CODEC = 33;            // a codec or sample format not supported
+constexpr omfErr_t OM_ERR_MEDIA_READ = 34;       // a file to copy samples from could not be read
 constexpr omfErr_t OM_ERR_USER_ABORT = 116;      // the writer's own: an abort seen in a point loop
 constexpr omfErr_t OM_ERR_NO_MORE_OBJECTS = 150; // an iterator has no more items
 constexpr omfErr_t OM_ERR_BAD_SEQUENCE = 169;    // a track context without a sequence
@@ -411,6 +412,16 @@ omfErr_t omfmAudioMediaCreate(omfHdl_t file, omfMobObj_t masterMob, omfTrackID_t
 // anything is written, so the file stays whole.
 omfErr_t omfmWriteDataSamples(omfMediaHdl_t media, omfUInt32 nSamples, const void* buffer,
                               omfUInt32 bufferSize);
+// Appends up to nSamples sample frames taken straight from `file` (a Win32 file handle open for
+// reading) at byte `offset`, where they are stored in the stream's own byte order (big-endian for
+// AIFF-C media, as in AIFF-C files): they are copied as they are, from file to file without
+// passing through memory where the system allows. *samplesCopied receives the whole frames
+// copied: fewer than nSamples when the file ends first (the bytes of a frame it cuts short are
+// appended but not counted). OM_ERR_MEDIA_READ when reading the file fails: the frames copied
+// before stay and the OMF file stays usable. Size checks and write failures as for
+// omfmWriteDataSamples.
+omfErr_t omfmWriteDataSamplesFromFile(omfMediaHdl_t media, omfUInt32 nSamples, void* file,
+                                      omfInt64 offset, omfUInt32* samplesCopied);
 omfErr_t omfmMediaClose(omfMediaHdl_t media);
 
 // ---------------------------------------------------------------------------------------------

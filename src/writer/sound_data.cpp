@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "audio/aiff_format.h"
-#include "audio/byte_order.h"
 #include "audio/diag_log.h"
 #include "audio/file_access.h"
 #include "effects/effect_text.h"
@@ -80,46 +79,39 @@ uint32_t SamplesToCopy(RunState& run, const std::string& path, const CAIFFormat&
     return held;
 }
 
-// Reads the block of `count` samples at `first`; anything short of all of them is a fault of the
-// media, never its end.
-Flow ReadBlock(RunState& run, CAIFFormat& reader, uint32_t first, uint32_t count, void* buffer,
-               uint32_t total) {
-    uint32_t got = 0;
-    const int32_t status = ReadSamples(&reader, count, buffer, first, &got);
-    if (status < 0) {
-        return MediaFault(run, reader.FileName(),
-                          FormatText("Reading sample %u of %u failed (status 0x%08X).", first,
-                                     total, static_cast<uint32_t>(status)),
-                          OM_ERR_BAD_LENGTH);
+// How one copy of samples ended.
+enum class CopyEnd { Done, Short, ReadFailed, WriteFailed };
+
+// Copies the `count` samples at `first` from the media file into the medium as they are stored
+// (big-endian in the file and in the medium); *got receives the whole samples copied.
+CopyEnd CopyRun(CAIFFormat& reader, omfMediaHdl_t media, uint32_t first, uint32_t count,
+                uint32_t* got, int32_t* status) {
+    *got = 0;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    uint64_t offset = 0;
+    uint32_t bytes = 0;
+    if (!reader.SampleRange(first, count, &file, &offset, &bytes)) {
+        *status = kAifFail;
+        return CopyEnd::ReadFailed;
     }
-    if (got != count) {
-        return MediaFault(run, reader.FileName(),
-                          FormatText("It ended after %u of the %u samples its header declares.",
-                                     first + got, total),
-                          OM_ERR_BAD_LENGTH);
+    // Samples past the end of the sound data are missing: only those it holds are asked for.
+    const uint32_t held = bytes / reader.BytesPerSample();
+    const omfErr_t written =
+        omfmWriteDataSamplesFromFile(media, held, file, static_cast<omfInt64>(offset), got);
+    if (written == OM_ERR_MEDIA_READ) {
+        *status = AifWin32Status(GetLastError());
+        return CopyEnd::ReadFailed;
     }
-    return Flow::Go();
+    *status = written;
+    if (written != OM_ERR_NONE) {
+        return CopyEnd::WriteFailed;
+    }
+    return *got == count ? CopyEnd::Done : CopyEnd::Short;
 }
 
-// The toolkit takes samples in little-endian order and stores them big-endian again: every sample
-// of the block is reversed by its width in bytes, whatever its size in bits (20 bits take 3 bytes
-// like 24, 32 bits take 4).
-void ToToolkitOrder(void* buffer, uint32_t bytes, uint32_t bytesPerSample) {
-    if (bytesPerSample != 4) {
-        SwapSampleBytes(buffer, bytes, static_cast<int>(8 * bytesPerSample));
-        return;
-    }
-    auto* p = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; bytes - i >= 4 && i < bytes; i += 4) {
-        StoreLE32(p + i, LoadBE32(p + i));
-    }
-}
-
-// Copies `total` samples of `reader` through `buffer` into `media`, block by block.
-Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, CAIFFormat& reader,
-                 uint32_t total) {
-    const uint32_t bytesPerSample = reader.BytesPerSample();
-    const uint32_t blockSamples = kTransferBufferBytes / bytesPerSample;
+// Copies `total` samples of `reader` into `media`.
+Flow CopySamples(RunState& run, omfMediaHdl_t media, CAIFFormat& reader, uint32_t total) {
+    const uint32_t blockSamples = kTransferBufferBytes / reader.BytesPerSample();
 
     CProgressDlg* const progress = run.progress;
     if (progress != nullptr) {
@@ -135,23 +127,42 @@ Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, CAIFFormat& r
     }
 
     for (uint32_t position = 0; position < total;) {
-        const uint32_t count = std::min(blockSamples, total - position);
-        Flow flow = ReadBlock(run, reader, position, count, buffer, total);
-        if (!flow.go()) {
-            return flow;
+        const uint32_t count = static_cast<uint32_t>(
+            std::min<uint64_t>(uint64_t{blockSamples} * kBlocksPerCopy, total - position));
+        uint32_t got = 0;
+        int32_t status = 0;
+        const CopyEnd end = CopyRun(reader, media, position, count, &got, &status);
+        // One step per block, as each block was read: the blocks copied whole, and the block a
+        // write failed in (it had been read).
+        uint32_t stepped = end == CopyEnd::Done ? count : got - got % blockSamples;
+        if (end == CopyEnd::WriteFailed) {
+            stepped = std::min(count, stepped + blockSamples);
         }
-        if (progress != nullptr) {
-            progress->StepBytes(static_cast<int>(count));
+        for (uint32_t done = 0; progress != nullptr && done < stepped; done += blockSamples) {
+            progress->StepBytes(static_cast<int>(std::min(blockSamples, stepped - done)));
             progress->Refresh(0);
             progress->Update(0);
         }
-        position += count;
-        ToToolkitOrder(buffer, count * bytesPerSample, bytesPerSample);
-        const omfErr_t written = omfmWriteDataSamples(media, count, buffer, kTransferBufferBytes);
-        if (written != OM_ERR_NONE) {
-            ReportFatalWrite(progress, written);
+        // A copy that gives fewer samples is a fault of the media, never its end.
+        const uint32_t failedAt = position + got - got % blockSamples;
+        switch (end) {
+        case CopyEnd::Done:
+            break;
+        case CopyEnd::Short:
+            return MediaFault(run, reader.FileName(),
+                              FormatText("It ended after %u of the %u samples its header declares.",
+                                         position + got, total),
+                              OM_ERR_BAD_LENGTH);
+        case CopyEnd::ReadFailed:
+            return MediaFault(run, reader.FileName(),
+                              FormatText("Reading sample %u of %u failed (status 0x%08X).",
+                                         failedAt, total, static_cast<uint32_t>(status)),
+                              OM_ERR_BAD_LENGTH);
+        case CopyEnd::WriteFailed:
+            ReportFatalWrite(progress, status);
             return Flow::FailedStop();
         }
+        position += count;
     }
     if (progress != nullptr) {
         progress->ByteCount = total;
@@ -191,13 +202,7 @@ Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
     if (status != OM_ERR_NONE) {
         return Flow::Failure(status);
     }
-    void* buffer = omfsMalloc(kTransferBufferBytes);
-    if (buffer == nullptr) {
-        omfmMediaClose(media);
-        return Flow::Failure(kNoTransferBuffer);
-    }
-    const Flow flow = CopySamples(run, media, buffer, *reader.reader, total);
-    omfsFree(buffer);
+    const Flow flow = CopySamples(run, media, *reader.reader, total);
     status = omfmMediaClose(media);
     if (!flow.go()) {
         return flow;

@@ -12,19 +12,20 @@ namespace omfx {
 
 struct RunState;
 
-// Size of the one buffer the samples of a media file pass through.
+// The samples of a media file are reported to the host in blocks of this many bytes.
 inline constexpr uint32_t kTransferBufferBytes = 10080;
-// Result of the failure exit when the transfer buffer cannot be had.
-inline constexpr int32_t kNoTransferBuffer = 170;
+// The samples move from the media file to the OMF file in copies of this many blocks (about
+// 1 MiB), inside the system where it can; the host still sees one progress step per block.
+inline constexpr uint32_t kBlocksPerCopy = 104;
 
 // Creates the audio media of a file mob in the media file's own sample size and copies the file's
-// samples into it, block by block: the event's master length of them (all the file holds when
-// that is 0 or more than the file holds, the latter named to the user), recorded in the run's
-// embedded sample counts. A media file that is not readable mono AIFF/AIFF-C, that ends before its
-// own header says, or that fails a read or seek is named to the user and fails the run
-// (OM_ERR_MEDIA_FORMAT, OM_ERR_BAD_LENGTH). Fails
-// with the status of the media creation or close, or 170 when no buffer can be had; stops the run
-// when the user aborts or a block cannot be written.
+// samples into it as they are stored (big-endian AIFF-C samples into a big-endian AIFF-C medium,
+// file to file in large copies), one progress step per block: the event's master length of them
+// (all the file holds when that is 0 or more than the file holds, the latter named to the user),
+// recorded in the run's embedded sample counts. A media file that is not readable mono
+// AIFF/AIFF-C, that ends before its own header says, or that fails a read is named to the user
+// and fails the run (OM_ERR_MEDIA_FORMAT, OM_ERR_BAD_LENGTH). Fails with the status of the media
+// creation or close; stops the run when the user aborts or the samples cannot be written.
 Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
                     omfRational_t mediaRate, const OMFEvent_tCS7& event);
 

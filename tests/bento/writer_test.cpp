@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "audio/file_access.h"
 #include "bento/byte_order.h"
 #include "test_util.h"
 
@@ -557,6 +558,65 @@ TEST(BentoWriter, FileRoundTripThroughThePlatformLayer) {
 
     EXPECT_EQ(ContainerReader::Open((path + ".missing").c_str(), &r), Status::IoError);
     EXPECT_EQ(ContainerWriter::Create("/nonexistent-folder/x.omf", &w), Status::IoError);
+}
+
+TEST(BentoWriter, StreamCopiedFromAFileHoldsTheFileBytes) {
+    const std::string source = ::testing::TempDir() + "bento_copy_source.bin";
+    const auto sourceBytes = Pattern(3 * 1024 * 1024 + 5, 9);
+    {
+        FILE* f = std::fopen(source.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(sourceBytes.data(), 1, sourceBytes.size(), f);
+        std::fclose(f);
+    }
+    HANDLE from = OpenExistingFile(source.c_str());
+    ASSERT_NE(from, INVALID_HANDLE_VALUE);
+    const uint64_t mib = 1024 * 1024;
+    // Copied file to file by a file sink, through memory by any other.
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "file sink" : "memory sink");
+        const std::string path = ::testing::TempDir() + "bento_copy.bin";
+        std::vector<uint8_t> image;
+        std::unique_ptr<ContainerWriter> w;
+        if (toFile) {
+            ASSERT_EQ(ContainerWriter::Create(path.c_str(), &w), Status::Ok);
+        } else {
+            w = MemoryWriter(&image);
+        }
+        Names n(*w);
+        const ObjectId o = w->NewObject();
+        StreamId s = 0;
+        ASSERT_EQ(w->BeginStream(o, n.media, n.data, &s), Status::Ok);
+        uint64_t copied = 7;
+        // A stream short enough to be stored immediate keeps its bytes in memory.
+        EXPECT_EQ(w->AppendStreamFromFile(s, from, 0, 10, &copied), Status::InvalidArgument);
+        ASSERT_EQ(w->AppendStream(s, Bytes("HEAD")), Status::Ok);
+        ASSERT_EQ(w->AppendStreamFromFile(s, from, 100, 2 * mib, &copied), Status::Ok);
+        EXPECT_EQ(copied, 2 * mib);
+        // Past the end of the file: fewer bytes, no failure.
+        ASSERT_EQ(w->AppendStreamFromFile(s, from, 3 * mib, 1000, &copied), Status::Ok);
+        EXPECT_EQ(copied, 5u);
+        // A file that cannot be read fails the copy, not the writer.
+        EXPECT_EQ(w->AppendStreamFromFile(s, INVALID_HANDLE_VALUE, 0, 10, &copied),
+                  Status::SourceError);
+        EXPECT_EQ(copied, 0u);
+        ASSERT_EQ(w->AppendStream(s, Bytes("TAIL")), Status::Ok);
+        EXPECT_EQ(w->StreamSize(s), 2 * mib + 13);
+        ASSERT_EQ(w->EndStream(s), Status::Ok);
+        ASSERT_EQ(w->Close(), Status::Ok);
+
+        std::vector<uint8_t> expected = Bytes("HEAD");
+        expected.insert(expected.end(), sourceBytes.begin() + 100,
+                        sourceBytes.begin() + 100 + 2 * mib);
+        expected.insert(expected.end(), sourceBytes.end() - 5, sourceBytes.end());
+        const auto tail = Bytes("TAIL");
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        auto r = OpenImage(toFile ? ReadFile(path) : image);
+        EXPECT_EQ(ValueOf(*r, o, n.media), expected);
+        std::remove(path.c_str());
+    }
+    CloseHandle(from);
+    std::remove(source.c_str());
 }
 
 } // namespace

@@ -10,11 +10,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -333,6 +336,87 @@ TEST_F(Win32FilePosix, InjectedFaultFailsTheNthCallOfItsKindOnly) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     omfxResetFileFaults();
     EXPECT_EQ(omfxFileCallCount(OmfxFileCall::Read), 0u);
+}
+
+TEST_F(Win32FilePosix, CopyFileRangeCopiesBetweenOffsetsUpToTheSourceEnd) {
+    std::string pattern(300000, '\0');
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>((i * 7919) >> 5);
+    // A source on another file system (when there is one) takes the copy through memory.
+    std::vector<std::string> sources = {PosixPath("src")};
+    if (fs::is_directory("/dev/shm"))
+        sources.push_back("/dev/shm/omfx_copy_" + std::to_string(getpid()));
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        WriteText(source, pattern);
+        HANDLE from = Create(source, OPEN_EXISTING, GENERIC_READ);
+        HANDLE to = Create(WinPath("dst"), CREATE_ALWAYS);
+        ASSERT_NE(from, INVALID_HANDLE_VALUE);
+        ASSERT_NE(to, INVALID_HANDLE_VALUE);
+        DWORD copied = 0;
+        bool readFailed = true;
+        EXPECT_TRUE(omfxCopyFileRange(from, 1000, to, 4, 250000, &copied, &readFailed));
+        EXPECT_EQ(copied, 250000u);
+        EXPECT_FALSE(readFailed);
+        // Past the end of the source: fewer bytes, no failure.
+        EXPECT_TRUE(omfxCopyFileRange(from, 200000, to, 250004, 200000, &copied, &readFailed));
+        EXPECT_EQ(copied, 100000u);
+        EXPECT_TRUE(omfxCopyFileRange(from, 400000, to, 0, 10, &copied, &readFailed));
+        EXPECT_EQ(copied, 0u);
+        CloseHandle(from);
+        CloseHandle(to);
+        std::ifstream in(PosixPath("dst"), std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(written,
+                  std::string(4, '\0') + pattern.substr(1000, 250000) + pattern.substr(200000));
+        fs::remove(source);
+    }
+}
+
+TEST_F(Win32FilePosix, CopyFileRangeTellsAFailedReadFromAFailedWrite) {
+    WriteText(PosixPath("src"), "0123456789");
+    HANDLE from = Create(WinPath("src"), OPEN_EXISTING, GENERIC_READ);
+    HANDLE to = Create(WinPath("dst"), CREATE_ALWAYS);
+    HANDLE readOnly = Create(WinPath("src"), OPEN_EXISTING, GENERIC_READ);
+    HANDLE writeOnly = Create(WinPath("dst"), OPEN_EXISTING, GENERIC_WRITE);
+    struct Case {
+        const char* name;
+        HANDLE from, to;
+        OmfxFileCall fault; // injected into the copy when not Open
+        bool readFailed;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"injected read fault", from, to, OmfxFileCall::Read, true, ERROR_READ_FAULT},
+        {"injected write fault", from, to, OmfxFileCall::Write, false, ERROR_WRITE_FAULT},
+        {"source not open for reading", writeOnly, to, OmfxFileCall::Open, true,
+         ERROR_ACCESS_DENIED},
+        {"target not open for writing", from, readOnly, OmfxFileCall::Open, false,
+         ERROR_ACCESS_DENIED},
+        {"no source", INVALID_HANDLE_VALUE, to, OmfxFileCall::Open, true, ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omfxResetFileFaults();
+        if (c.fault != OmfxFileCall::Open)
+            omfxFailNthFileCall(c.fault, 1);
+        DWORD copied = 99;
+        bool readFailed = !c.readFailed;
+        EXPECT_FALSE(omfxCopyFileRange(c.from, 0, c.to, 0, 10, &copied, &readFailed));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(readFailed, c.readFailed);
+        EXPECT_EQ(copied, 0u);
+    }
+    // A copy counts as one read and one write.
+    omfxResetFileFaults();
+    DWORD copied = 0;
+    bool readFailed = false;
+    EXPECT_TRUE(omfxCopyFileRange(from, 0, to, 0, 10, &copied, &readFailed));
+    EXPECT_EQ(omfxFileCallCount(OmfxFileCall::Read), 1u);
+    EXPECT_EQ(omfxFileCallCount(OmfxFileCall::Write), 1u);
+    omfxResetFileFaults();
+    for (HANDLE h : {from, to, readOnly, writeOnly})
+        CloseHandle(h);
 }
 
 TEST_F(Win32FilePosix, FreeSpaceQueryAndFake) {

@@ -1,7 +1,9 @@
 // Embedded streams of other sample formats, and media referenced from outside the file.
 #include <cstdio>
+#include <functional>
 
 #include "audio/byte_order.h"
+#include "audio/file_access.h"
 #include "bento/container_reader.h"
 #include "omfread/omf_json.h"
 #include "toolkit_fixture.h"
@@ -17,6 +19,15 @@ class ToolkitMedia : public ToolkitTest {
     std::vector<uint8_t> Embed(const char* codec, omfInt16 bits, omfInt16 channels,
                                const std::vector<uint8_t>& bytes, omfUInt32 frames,
                                json* view = nullptr) {
+        return Embed(codec, bits, channels, view, [&](omfMediaHdl_t media) {
+            EXPECT_EQ(omfmWriteDataSamples(media, frames, bytes.data(),
+                                           static_cast<omfUInt32>(bytes.size())),
+                      OM_ERR_NONE);
+        });
+    }
+    // Embeds what `write` writes to the media and returns the stream read back.
+    std::vector<uint8_t> Embed(const char* codec, omfInt16 bits, omfInt16 channels, json* view,
+                               const std::function<void(omfMediaHdl_t)>& write) {
         omfHdl_t f = Create("media.omf");
         omfMobObj_t master = nullptr;
         omfMobObj_t fileMob = nullptr;
@@ -26,9 +37,7 @@ class ToolkitMedia : public ToolkitTest {
         EXPECT_EQ(omfmAudioMediaCreate(f, master, 3, fileMob, {44100, 1}, kOmfCodecNone, bits,
                                        channels, &media),
                   OM_ERR_NONE);
-        EXPECT_EQ(
-            omfmWriteDataSamples(media, frames, bytes.data(), static_cast<omfUInt32>(bytes.size())),
-            OM_ERR_NONE);
+        write(media);
         EXPECT_EQ(omfmMediaClose(media), OM_ERR_NONE);
         const auto read = CloseAndRead(f, "media.omf");
         if (!read || read->MediaData().size() != 1) {
@@ -78,6 +87,42 @@ TEST_F(ToolkitMedia, WideSamplesAreStoredBigEndian) {
     EXPECT_EQ(master["slots"][1]["trackId"], 4);
     EXPECT_EQ(master["slots"][1]["segment"]["sourceTrackId"], 2);
     EXPECT_EQ(fileMob["descriptor"]["length"], 2);
+}
+
+TEST_F(ToolkitMedia, SamplesCopiedFromAFileAreStoredAsTheyAre) {
+    // Two 24-bit stereo frames, big-endian, after 5 other bytes; then half a frame.
+    const std::vector<uint8_t> samples = {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+    std::vector<uint8_t> file = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    file.insert(file.end(), samples.begin(), samples.end());
+    file.insert(file.end(), {0xAA, 0xBB, 0xCC});
+    const std::string path = PathOf("samples.raw");
+    {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
+    HANDLE source = OpenExistingFile(path.c_str());
+    ASSERT_NE(source, INVALID_HANDLE_VALUE);
+    json view;
+    const auto stream = Embed("AIFC", 24, 2, &view, [&](omfMediaHdl_t media) {
+        omfUInt32 copied = 99;
+        EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, source, 5, &copied), OM_ERR_NONE);
+        EXPECT_EQ(copied, 2u);
+        // A file that cannot be read fails the copy, not the OMF file.
+        EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, INVALID_HANDLE_VALUE, 5, &copied),
+                  OM_ERR_MEDIA_READ);
+        EXPECT_EQ(copied, 0u);
+        EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, source, -1, &copied), OM_ERR_NULL_PARAM);
+        // The file ends inside the next frame: its bytes come along, no frame is counted.
+        EXPECT_EQ(omfmWriteDataSamplesFromFile(media, 2, source, 17, &copied), OM_ERR_NONE);
+        EXPECT_EQ(copied, 0u);
+    });
+    CloseHandle(source);
+    ASSERT_EQ(stream.size(), 74u + 12 + 3 + 1);
+    EXPECT_EQ(std::vector<uint8_t>(stream.begin() + 74, stream.begin() + 86), samples);
+    EXPECT_EQ(LoadBE32(stream.data() + 22), 2u); // frames
+    EXPECT_EQ(view["mobs"][1]["descriptor"]["length"], 2);
 }
 
 TEST_F(ToolkitMedia, WaveFileMobsEmbedRiffWave) {

@@ -12,6 +12,7 @@
 #include "platform/win32_file.h"
 #include "support/scratch_dir.h"
 #include "writer/host_export.h"
+#include "writer/sound_data.h"
 #include "writer/writer_fixture.h"
 
 namespace {
@@ -177,9 +178,12 @@ TEST(MediaFaults, FailedReadWhileCopyingFailsTheRun) {
     if (!omfxFileFaultsSupported()) {
         GTEST_SKIP() << "no injected file faults on this platform";
     }
+    // Longer than one copy, so that the second read is one in the middle of the media.
+    const uint32_t perCopy = omfx::kTransferBufferBytes / 2 * omfx::kBlocksPerCopy;
+    const uint32_t frames = perCopy + 70000;
     ScratchDir dir;
-    WriteTone(dir.File("media.aif"), 24000);
-    const ExportSpec spec{dir.File("out.omf"), dir.path(), true, {Clip(20000, 24000)}};
+    WriteTone(dir.File("media.aif"), frames);
+    const ExportSpec spec{dir.File("out.omf"), dir.path(), true, {Clip(20000, frames)}};
     RecordingProgress clean;
     omfxResetFileFaults();
     host_export::Export(spec, &clean);
@@ -189,7 +193,7 @@ TEST(MediaFaults, FailedReadWhileCopyingFailsTheRun) {
     RecordingProgress progress;
     omfxResetFileFaults();
     progress.onCall = [&](const ProgressCall& call) {
-        // Fail the second block's read.
+        // Fail the second copy's read.
         if (call.op == "SetStageText" && call.text == "Converting Sound File") {
             omfxFailNthFileCall(OmfxFileCall::Read, omfxFileCallCount(OmfxFileCall::Read) + 2);
         }
@@ -199,9 +203,20 @@ TEST(MediaFaults, FailedReadWhileCopyingFailsTheRun) {
     const std::string log = progress.MessageLog();
     EXPECT_FALSE(host_export::Completed(progress)) << log;
     EXPECT_NE(log.find("Failure reading file:  \n" + dir.File("media.aif") + "\nReading sample " +
-                       std::to_string(5040) + " of 24000 failed"),
+                       std::to_string(perCopy) + " of " + std::to_string(frames) + " failed"),
               std::string::npos)
         << log;
+    // The blocks before the failure were reported, none after it.
+    int stepped = 0;
+    bool converting = false;
+    for (const ProgressCall& call : progress.calls) {
+        if (call.op == "SetStageText") {
+            converting = call.text == "Converting Sound File";
+        } else if (converting && call.op == "StepBytes") {
+            stepped += call.number;
+        }
+    }
+    EXPECT_EQ(stepped, static_cast<int>(perCopy));
     EXPECT_FALSE(writer_test::FileExists(spec.output));
 }
 

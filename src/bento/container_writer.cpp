@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bento/byte_order.h"
+#include "bento/chunked_vector.h"
 #include "bento/data_writer.h"
 #include "bento/toc_encoder.h"
 #include "bento/toc_format.h"
@@ -17,41 +18,57 @@ namespace bento {
 namespace {
 
 constexpr size_t kMaxNameLength = 63; // readers keep names in 64-byte buffers (with the NUL)
+constexpr size_t kMaxNames = 0xFFFF;  // values name their property and type in 16 bits
 constexpr size_t kMaxArrayCount = 0xFFFF;
 constexpr uint8_t kPadByte = 0xFF;
+constexpr uint32_t kEnd = 0xFFFFFFFFu;       // no next value / no value yet
+constexpr size_t kTocFlushBytes = 64u << 10; // TOC bytes collected before they go to the file
 
 enum class Kind : uint8_t { Object, PropertyName, TypeName, ReferenceList, DeadList };
 
 // One data-area piece. While a stream is open, new pieces are parked in memory; `offset` is then
-// relative to the parking area until the stream ends.
+// relative to the parking area until the stream ends. A container never passes 4 GiB, so
+// offsets and lengths fit 32 bits.
 struct Piece {
-    uint64_t offset;
+    uint32_t offset;
     uint32_t length;
-    bool parked;
 };
 
+// Value flags: the low three bits are the length of an immediate value.
+constexpr uint8_t kImmediateLengthMask = 0x07;
+constexpr uint8_t kInDataArea = 0x08; // `word` is a piece index, not immediate bytes
+constexpr uint8_t kHasList = 0x10;    // `extra` is the value's reference list
+constexpr uint8_t kStreamed = 0x20;   // `extra` is the stream that produced the value
+
+// One property value of an object. An object's values form a list in the order the properties
+// were first set (`next`), all kept in one pool.
 struct Val {
-    PropertyId property = kNoId;
-    TypeId type = kNoId;
-    ObjectId referenceList = kNoId; // kNoId when the value holds no references
-    StreamId stream = 0;            // the stream that produced this value, or 0
-    uint32_t piece = 0;             // index into pieces, when not immediate
-    bool immediate = true;
-    uint8_t immediateLength = 0;
-    uint8_t immediateBytes[4] = {0, 0, 0, 0};
+    uint16_t property; // index into the names
+    uint16_t type;     // index into the names
+    uint32_t word;     // immediate bytes, or the piece index (kInDataArea)
+    uint32_t extra;    // reference list ID (kHasList) or stream ID (kStreamed), else 0
+    uint32_t next;     // the object's next value, kEnd for its last
+    uint8_t flags;
 };
 
+// What an ID stands for. Ordinary objects: their first and last value (kEnd when none). Name
+// objects: the name index and, once written at Close, the piece of the name string. Reference
+// lists: the piece holding their 8-byte entries and the number of entries.
 struct Obj {
+    uint32_t a = kEnd;
+    uint32_t b = kEnd;
     Kind kind = Kind::Object;
-    uint32_t name = 0;       // name objects: index into names
-    uint32_t firstPiece = 0; // reference lists: their entries, consecutive pieces
-    uint32_t pieceCount = 0;
-    std::vector<Val> values; // ordinary objects, in the order the properties were first set
+};
+
+struct NameRec {
+    std::string text;
+    ObjectId id;
 };
 
 struct StreamRec {
     ObjectId object;
     PropertyId property;
+    uint32_t val; // the value the stream fills
     uint64_t start;
     uint64_t size;
     bool open;
@@ -84,16 +101,21 @@ struct ContainerWriter::Impl {
     Status status = Status::Ok;
     bool closed = false;
 
-    Obj head;              // object 1
-    std::vector<Obj> objs; // object kFirstUserId + i
-    std::vector<Piece> pieces;
-    std::vector<std::string> names;
+    Obj head;                   // object 1
+    ChunkedVector<Obj> objs;    // object kFirstUserId + i
+    ChunkedVector<Val> vals;    // the values of every object
+    ChunkedVector<Piece> pieces;
+    std::vector<NameRec> names;
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds;
 
     std::vector<StreamRec> streams; // StreamId = index + 1
     StreamId openStream = 0;
     std::vector<uint8_t> parked;        // value bytes waiting for the open stream to end
     std::vector<uint32_t> parkedPieces; // pieces that point into `parked`
+
+    // Reused by every reference value, so that storing one allocates nothing.
+    std::vector<uint8_t> entryScratch;
+    std::unordered_set<ObjectId> seenScratch;
 
     Impl(std::unique_ptr<ByteSink> sink, const WriterOptions& options)
         : data(std::move(sink), options.bufferSize),
@@ -123,14 +145,12 @@ struct ContainerWriter::Impl {
     }
     ObjectId NextId() const { return static_cast<ObjectId>(kFirstUserId + objs.size()); }
 
-    // A fresh ID; invalidates Obj pointers into objs.
     ObjectId Allocate(Kind kind) {
         if (objs.size() >= 0xFFFFFFFFull - kFirstUserId) {
             Fail(Status::TooLarge);
             return kNoId;
         }
-        objs.emplace_back();
-        objs.back().kind = kind;
+        objs.push_back(Obj{kEnd, kEnd, kind});
         return static_cast<ObjectId>(kFirstUserId + objs.size() - 1);
     }
 
@@ -139,14 +159,19 @@ struct ContainerWriter::Impl {
             return kNoId;
         if (auto it = nameIds.find(name); it != nameIds.end())
             return Is(it->second, kind) ? it->second : kNoId;
+        if (names.size() >= kMaxNames)
+            return kNoId;
         const ObjectId id = Allocate(kind);
         if (id == kNoId)
             return kNoId;
-        objs.back().name = static_cast<uint32_t>(names.size());
-        names.emplace_back(name);
-        nameIds.emplace(names.back(), id);
+        objs.back().a = static_cast<uint32_t>(names.size());
+        names.push_back(NameRec{std::string(name), id});
+        nameIds.emplace(names.back().text, id);
         return id;
     }
+    // The name index of a declared property or type ID.
+    uint16_t NameIndex(uint32_t id) { return static_cast<uint16_t>(Find(id)->a); }
+    ObjectId NameId(uint16_t index) const { return names[index].id; }
 
     uint64_t Reserved() const { return data.end() + parked.size(); }
 
@@ -157,25 +182,23 @@ struct ContainerWriter::Impl {
         return Status::Ok;
     }
 
-    // Places bytes in the data area (or parks them behind an open stream) as `count`
-    // consecutive pieces of equal length; returns the index of the first piece.
-    Status Place(std::span<const uint8_t> bytes, size_t count, uint32_t* first) {
+    // Places bytes in the data area (or parks them behind an open stream) as one piece; its
+    // index goes to *piece.
+    Status Place(std::span<const uint8_t> bytes, uint32_t* piece) {
         if (Status s = Room(bytes.size()); s != Status::Ok)
             return s;
         const bool park = openStream != 0;
-        uint64_t base = park ? parked.size() : data.end();
+        const uint64_t base = park ? parked.size() : data.end();
         if (park) {
             parked.insert(parked.end(), bytes.begin(), bytes.end());
         } else if (Status s = data.Append(bytes); s != Status::Ok) {
             return Fail(s);
         }
-        *first = static_cast<uint32_t>(pieces.size());
-        const uint32_t length = count ? static_cast<uint32_t>(bytes.size() / count) : 0;
-        for (size_t i = 0; i < count; ++i, base += length) {
-            if (park)
-                parkedPieces.push_back(static_cast<uint32_t>(pieces.size()));
-            pieces.push_back(Piece{base, length, park});
-        }
+        *piece = static_cast<uint32_t>(pieces.size());
+        if (park)
+            parkedPieces.push_back(*piece);
+        pieces.push_back(
+            Piece{static_cast<uint32_t>(base), static_cast<uint32_t>(bytes.size())});
         return Status::Ok;
     }
 
@@ -184,24 +207,29 @@ struct ContainerWriter::Impl {
         const uint64_t base = data.end();
         if (Status s = data.Append(parked); s != Status::Ok)
             return Fail(s);
-        for (uint32_t i : parkedPieces) {
-            pieces[i].offset += base;
-            pieces[i].parked = false;
-        }
+        for (uint32_t i : parkedPieces)
+            pieces[i].offset += static_cast<uint32_t>(base);
         parked.clear();
         parkedPieces.clear();
         return Status::Ok;
     }
 
-    // Index of the slot for `property` on `o`: the existing one (replaced in place) or a new one.
-    size_t Slot(Obj* o, PropertyId property) {
-        for (size_t i = 0; i < o->values.size(); ++i) {
-            if (o->values[i].property == property)
+    // The index of the value of `property` on `o`: the existing one (replaced in place) or a
+    // new one at the end of the object's list.
+    uint32_t Slot(Obj* o, PropertyId property) {
+        const uint16_t name = NameIndex(property);
+        for (uint32_t i = o->a; i != kEnd; i = vals[i].next) {
+            if (vals[i].property == name)
                 return i;
         }
-        o->values.emplace_back();
-        o->values.back().property = property;
-        return o->values.size() - 1;
+        const auto index = static_cast<uint32_t>(vals.size());
+        vals.push_back(Val{name, 0, 0, 0, kEnd, 0});
+        if (o->a == kEnd)
+            o->a = index;
+        else
+            vals[o->b].next = index;
+        o->b = index;
+        return index;
     }
 
     Status CheckSet(ObjectId object, PropertyId property, TypeId type) {
@@ -218,40 +246,41 @@ struct ContainerWriter::Impl {
         return Status::Ok;
     }
 
-    // Turns a slot into a plain value: forgets its stream and retires its reference list.
+    // Turns a value into a plain one: forgets its stream and retires its reference list.
     void Detach(Val& v) {
-        if (v.referenceList != kNoId)
-            objs[v.referenceList - kFirstUserId].kind = Kind::DeadList;
-        v.referenceList = kNoId;
-        v.stream = 0;
+        if (v.flags & kHasList)
+            objs[v.extra - kFirstUserId].kind = Kind::DeadList;
+        v.flags &= static_cast<uint8_t>(~(kHasList | kStreamed));
+        v.extra = 0;
     }
 
     static void SetImmediate(Val& v, std::span<const uint8_t> bytes) {
-        v.immediate = true;
-        v.immediateLength = static_cast<uint8_t>(bytes.size());
-        std::memset(v.immediateBytes, 0, sizeof v.immediateBytes);
+        uint8_t b[4] = {0, 0, 0, 0};
         if (!bytes.empty())
-            std::memcpy(v.immediateBytes, bytes.data(), bytes.size());
+            std::memcpy(b, bytes.data(), bytes.size());
+        std::memcpy(&v.word, b, 4);
+        v.flags = static_cast<uint8_t>((v.flags & ~(kImmediateLengthMask | kInDataArea)) |
+                                       bytes.size());
+    }
+    static void SetPiece(Val& v, uint32_t piece) {
+        v.word = piece;
+        v.flags = static_cast<uint8_t>((v.flags & ~kImmediateLengthMask) | kInDataArea);
     }
 
-    // Stores bytes for the slot: immediate up to 4 bytes, else one data-area piece (always one
+    // Stores bytes for the value: immediate up to 4 bytes, else one data-area piece (always one
     // piece when `inDataArea`, unless the value is empty).
-    Status Store(ObjectId object, size_t slot, TypeId type, std::span<const uint8_t> bytes,
-                 bool inDataArea = false) {
+    Status Store(Val& v, TypeId type, std::span<const uint8_t> bytes, bool inDataArea = false) {
         const bool immediate = bytes.empty() || (bytes.size() <= 4 && !inDataArea);
         uint32_t piece = 0;
         if (!immediate) {
-            if (Status s = Place(bytes, 1, &piece); s != Status::Ok)
+            if (Status s = Place(bytes, &piece); s != Status::Ok)
                 return s;
         }
-        Val& v = Find(object)->values[slot];
-        v.type = type;
-        if (immediate) {
+        v.type = NameIndex(type);
+        if (immediate)
             SetImmediate(v, bytes);
-        } else {
-            v.immediate = false;
-            v.piece = piece;
-        }
+        else
+            SetPiece(v, piece);
         return Status::Ok;
     }
 
@@ -259,51 +288,57 @@ struct ContainerWriter::Impl {
                     std::span<const uint8_t> bytes, bool inDataArea = false) {
         if (Status s = CheckSet(object, property, type); s != Status::Ok)
             return s;
-        Obj* o = Find(object);
-        const size_t slot = Slot(o, property);
-        Detach(o->values[slot]);
-        return Store(object, slot, type, bytes, inDataArea);
+        Val& v = vals[Slot(Find(object), property)];
+        Detach(v);
+        return Store(v, type, bytes, inDataArea);
     }
 
     // A referencing value plus its list: one 8-byte {key, ID} entry per distinct target.
     Status SetReferences(ObjectId object, PropertyId property, TypeId type,
                          std::span<const uint8_t> valueBytes, std::span<const ObjectId> targets) {
-        Obj* o = Find(object);
-        const size_t slot = Slot(o, property);
-        o->values[slot].stream = 0;
-        ObjectId list = o->values[slot].referenceList;
-        if (list == kNoId) {
+        Val& v = vals[Slot(Find(object), property)];
+        if (v.flags & kStreamed) {
+            v.flags &= static_cast<uint8_t>(~kStreamed);
+            v.extra = 0;
+        }
+        if (!(v.flags & kHasList)) {
             // The list is created when the reference is first stored, so it takes the next ID.
-            list = Allocate(Kind::ReferenceList);
+            const ObjectId list = Allocate(Kind::ReferenceList);
             if (list == kNoId)
                 return status;
-            Find(object)->values[slot].referenceList = list;
+            v.extra = list;
+            v.flags |= kHasList;
         }
-        if (Status s = Store(object, slot, type, valueBytes); s != Status::Ok)
+        const ObjectId list = v.extra;
+        if (Status s = Store(v, type, valueBytes); s != Status::Ok)
             return s;
 
-        std::vector<uint8_t> entries;
-        entries.reserve(targets.size() * 8);
-        std::unordered_set<ObjectId> seen;
-        seen.reserve(targets.size());
-        for (ObjectId t : targets) {
-            if (!seen.insert(t).second)
+        entryScratch.clear();
+        const bool hashed = targets.size() > 16;
+        if (hashed)
+            seenScratch.clear();
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const ObjectId t = targets[i];
+            const bool seen = hashed ? !seenScratch.insert(t).second
+                                     : std::find(targets.begin(), targets.begin() + i, t) !=
+                                           targets.begin() + i;
+            if (seen)
                 continue;
             uint8_t e[8];
             StoreU32(e, t, ByteOrder::Little);
             StoreU32(e + 4, t, ByteOrder::Little);
-            entries.insert(entries.end(), e, e + 8);
+            entryScratch.insert(entryScratch.end(), e, e + 8);
         }
-        const size_t count = entries.size() / 8;
-        uint32_t first = 0;
+        const auto count = static_cast<uint32_t>(entryScratch.size() / 8);
+        uint32_t piece = kEnd;
         if (count > 0) {
-            if (Status s = Place(entries, count, &first); s != Status::Ok)
+            if (Status s = Place(entryScratch, &piece); s != Status::Ok)
                 return s;
         }
         Obj& l = objs[list - kFirstUserId];
         l.kind = Kind::ReferenceList;
-        l.firstPiece = first;
-        l.pieceCount = static_cast<uint32_t>(count);
+        l.a = piece;
+        l.b = count;
         return Status::Ok;
     }
 
@@ -315,10 +350,18 @@ struct ContainerWriter::Impl {
         return Status::Ok;
     }
 
+    // The value a stream fills, or null once it was replaced by another value.
+    Val* StreamValue(StreamId id) {
+        Val& v = vals[streams[id - 1].val];
+        return (v.flags & kStreamed) && v.extra == id ? &v : nullptr;
+    }
+
     Status EndStream(StreamId id);
     Status Close();
     void WriteValue(TocEncoder& toc, const Val& v);
-    Status BuildToc(uint64_t tocOffset, std::vector<uint8_t>* out);
+    void WriteObject(TocEncoder& toc, ObjectId id, const Obj& o);
+    Status TakeToc(TocEncoder& toc);
+    Status WriteToc();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -327,39 +370,85 @@ Status ContainerWriter::Impl::EndStream(StreamId id) {
     StreamRec& st = streams[id - 1];
     st.open = false;
     openStream = 0;
-    // The stream's slot is still in place: nothing could replace it while it was open.
-    Obj* o = Find(st.object);
-    Val* v = nullptr;
-    for (Val& candidate : o->values) {
-        if (candidate.stream == id)
-            v = &candidate;
-    }
+    // The stream's value is still in place: nothing could replace it while it was open.
+    Val& v = vals[st.val];
     if (st.size <= 4) {
         // Short values are immediates like any other; give the bytes back to the data area.
-        SetImmediate(*v, std::span<const uint8_t>(st.head, static_cast<size_t>(st.size)));
+        SetImmediate(v, std::span<const uint8_t>(st.head, static_cast<size_t>(st.size)));
         if (Status s = data.Rewind(st.start); s != Status::Ok)
             return Fail(s);
     } else {
-        pieces[v->piece].length = static_cast<uint32_t>(st.size);
+        pieces[v.word].length = static_cast<uint32_t>(st.size);
     }
     return Unpark();
 }
 
 void ContainerWriter::Impl::WriteValue(TocEncoder& toc, const Val& v) {
-    if (v.referenceList != kNoId)
-        toc.ReferenceList(v.referenceList);
-    if (v.immediate) {
-        toc.Immediate(v.immediateBytes, v.immediateLength);
+    if (v.flags & kHasList)
+        toc.ReferenceList(v.extra);
+    if (v.flags & kInDataArea) {
+        const Piece& p = pieces[v.word];
+        toc.Segment(p.offset, p.length, false);
     } else {
-        const Piece& p = pieces[v.piece];
-        toc.Segment(static_cast<uint32_t>(p.offset), p.length, false);
+        uint8_t b[4];
+        std::memcpy(b, &v.word, 4);
+        toc.Immediate(b, v.flags & kImmediateLengthMask);
     }
 }
 
-Status ContainerWriter::Impl::BuildToc(uint64_t tocOffset, std::vector<uint8_t>* out) {
+void ContainerWriter::Impl::WriteObject(TocEncoder& toc, ObjectId id, const Obj& o) {
     namespace wk = well_known;
+    switch (o.kind) {
+    case Kind::PropertyName:
+    case Kind::TypeName: {
+        const Piece& p = pieces[o.b];
+        toc.NewObject(id, o.kind == Kind::PropertyName ? wk::kGlobalPropertyName
+                                                       : wk::kGlobalTypeName,
+                      wk::kAscii7);
+        toc.Segment(p.offset, p.length, false);
+        break;
+    }
+    case Kind::ReferenceList:
+        toc.NewObject(id, wk::kReferences, wk::kReferenceData);
+        if (o.b == 0) {
+            toc.Immediate(nullptr, 0);
+            break;
+        }
+        for (uint32_t k = 0; k < o.b; ++k)
+            toc.Segment(pieces[o.a].offset + 8 * k, 8, k + 1 < o.b);
+        break;
+    case Kind::Object:
+        for (uint32_t i = o.a; i != kEnd; i = vals[i].next) {
+            const Val& v = vals[i];
+            if (i == o.a)
+                toc.NewObject(id, NameId(v.property), NameId(v.type));
+            else
+                toc.NewProperty(NameId(v.property), NameId(v.type));
+            WriteValue(toc, v);
+        }
+        break;
+    case Kind::DeadList:
+        break;
+    }
+}
+
+// Hands the TOC bytes the encoder has finished to the file.
+Status ContainerWriter::Impl::TakeToc(TocEncoder& toc) {
+    const std::span<const uint8_t> bytes = toc.CompleteBlocks();
+    if (Status s = Room(bytes.size()); s != Status::Ok)
+        return s;
+    if (Status s = data.Append(bytes); s != Status::Ok)
+        return Fail(s);
+    toc.DropTaken();
+    return Status::Ok;
+}
+
+// Writes the TOC at the end of the data area as it is encoded, then fills in its own extent
+// and the container's.
+Status ContainerWriter::Impl::WriteToc() {
+    namespace wk = well_known;
+    const uint64_t tocOffset = data.end();
     TocEncoder toc;
-    toc.Reserve(64 + objs.size() * 40);
     uint8_t b[4];
 
     toc.NewObject(kTocObject, wk::kTocSeed, wk::kTocType);
@@ -375,57 +464,45 @@ Status ContainerWriter::Impl::BuildToc(uint64_t tocOffset, std::vector<uint8_t>*
     toc.NewProperty(wk::kTocDeleted, wk::kTocType);
     StoreU32(b, 0, ByteOrder::Little);
     toc.Immediate(b, 4);
-    for (const Val& v : head.values) {
-        toc.NewProperty(v.property, v.type);
-        WriteValue(toc, v);
+    for (uint32_t i = head.a; i != kEnd; i = vals[i].next) {
+        toc.NewProperty(NameId(vals[i].property), NameId(vals[i].type));
+        WriteValue(toc, vals[i]);
     }
 
     for (size_t i = 0; i < objs.size(); ++i) {
-        const Obj& o = objs[i];
-        const auto id = static_cast<ObjectId>(kFirstUserId + i);
-        switch (o.kind) {
-        case Kind::PropertyName:
-        case Kind::TypeName: {
-            const Piece& p = pieces[o.firstPiece];
-            toc.NewObject(
-                id, o.kind == Kind::PropertyName ? wk::kGlobalPropertyName : wk::kGlobalTypeName,
-                wk::kAscii7);
-            toc.Segment(static_cast<uint32_t>(p.offset), p.length, false);
-            break;
-        }
-        case Kind::ReferenceList:
-            toc.NewObject(id, wk::kReferences, wk::kReferenceData);
-            if (o.pieceCount == 0)
-                toc.Immediate(nullptr, 0);
-            for (uint32_t k = 0; k < o.pieceCount; ++k) {
-                const Piece& p = pieces[o.firstPiece + k];
-                toc.Segment(static_cast<uint32_t>(p.offset), p.length, k + 1 < o.pieceCount);
-            }
-            break;
-        case Kind::Object:
-            for (size_t k = 0; k < o.values.size(); ++k) {
-                const Val& v = o.values[k];
-                if (k == 0)
-                    toc.NewObject(id, v.property, v.type);
-                else
-                    toc.NewProperty(v.property, v.type);
-                WriteValue(toc, v);
-            }
-            break;
-        case Kind::DeadList:
-            break;
+        WriteObject(toc, static_cast<ObjectId>(kFirstUserId + i), objs[i]);
+        if (toc.bytes().size() >= kTocFlushBytes) {
+            if (Status s = TakeToc(toc); s != Status::Ok)
+                return s;
         }
     }
     toc.Finish();
+    if (Status s = TakeToc(toc); s != Status::Ok)
+        return s;
 
-    const uint64_t tocSize = toc.bytes().size();
+    const uint64_t tocSize = toc.size();
     const uint64_t fileSize = tocOffset + tocSize + toc::kLabelSize;
     if (fileSize > limit)
         return Fail(Status::TooLarge);
-    toc.PatchU32(tocExtentAt, static_cast<uint32_t>(tocOffset));
-    toc.PatchU32(tocExtentAt + 4, static_cast<uint32_t>(tocSize));
-    toc.PatchU32(containerExtentAt + 4, static_cast<uint32_t>(fileSize));
-    *out = toc.bytes();
+    uint8_t extent[8];
+    StoreU32(extent, static_cast<uint32_t>(tocOffset), ByteOrder::Little);
+    StoreU32(extent + 4, static_cast<uint32_t>(tocSize), ByteOrder::Little);
+    if (Status s = data.Patch(tocOffset + tocExtentAt, extent); s != Status::Ok)
+        return Fail(s);
+    StoreU32(b, static_cast<uint32_t>(fileSize), ByteOrder::Little);
+    if (Status s = data.Patch(tocOffset + containerExtentAt + 4, b); s != Status::Ok)
+        return Fail(s);
+
+    uint8_t label[toc::kLabelSize];
+    std::memcpy(label, toc::kLabelMagic, sizeof toc::kLabelMagic);
+    StoreU16(label + toc::kLabelFlagsAt, toc::kLabelFlags, ByteOrder::Little);
+    StoreU16(label + toc::kLabelBlockAt, toc::kBlockSize / toc::kBlockUnit, ByteOrder::Little);
+    StoreU16(label + toc::kLabelMajorAt, toc::kMajorVersion, ByteOrder::Little);
+    StoreU16(label + toc::kLabelMinorAt, toc::kMinorVersion, ByteOrder::Little);
+    StoreU32(label + toc::kLabelTocOffsetAt, static_cast<uint32_t>(tocOffset), ByteOrder::Little);
+    StoreU32(label + toc::kLabelTocSizeAt, static_cast<uint32_t>(tocSize), ByteOrder::Little);
+    if (Status s = data.Append(label); s != Status::Ok)
+        return Fail(s);
     return Status::Ok;
 }
 
@@ -441,21 +518,18 @@ Status ContainerWriter::Impl::Close() {
     }
 
     // Name strings last, sorted by their bytes, each with its NUL.
-    std::vector<uint32_t> order;
-    order.reserve(names.size());
-    for (size_t i = 0; i < objs.size(); ++i) {
-        if (objs[i].kind == Kind::PropertyName || objs[i].kind == Kind::TypeName)
-            order.push_back(static_cast<uint32_t>(i));
-    }
+    std::vector<uint32_t> order(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
     std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return names[objs[a].name] < names[objs[b].name]; });
+              [&](uint32_t a, uint32_t b) { return names[a].text < names[b].text; });
     for (uint32_t i : order) {
-        const std::string& n = names[objs[i].name];
+        const std::string& n = names[i].text;
         uint32_t piece = 0;
         const auto* p = reinterpret_cast<const uint8_t*>(n.c_str());
-        if (Place(std::span<const uint8_t>(p, n.size() + 1), 1, &piece) != Status::Ok)
+        if (Place(std::span<const uint8_t>(p, n.size() + 1), &piece) != Status::Ok)
             break;
-        objs[i].firstPiece = piece;
+        objs[names[i].id - kFirstUserId].b = piece;
     }
     // Pad the data area so the TOC starts on a 4-byte boundary.
     const size_t pad = static_cast<size_t>((4 - data.end() % 4) % 4);
@@ -463,27 +537,8 @@ Status ContainerWriter::Impl::Close() {
         if (Status s = data.Fill(kPadByte, pad); s != Status::Ok)
             Fail(s);
     }
-
-    std::vector<uint8_t> tocBytes;
-    const uint64_t tocOffset = data.end();
     if (status == Status::Ok)
-        BuildToc(tocOffset, &tocBytes);
-    if (status == Status::Ok) {
-        uint8_t label[toc::kLabelSize];
-        std::memcpy(label, toc::kLabelMagic, sizeof toc::kLabelMagic);
-        StoreU16(label + toc::kLabelFlagsAt, toc::kLabelFlags, ByteOrder::Little);
-        StoreU16(label + toc::kLabelBlockAt, toc::kBlockSize / toc::kBlockUnit, ByteOrder::Little);
-        StoreU16(label + toc::kLabelMajorAt, toc::kMajorVersion, ByteOrder::Little);
-        StoreU16(label + toc::kLabelMinorAt, toc::kMinorVersion, ByteOrder::Little);
-        StoreU32(label + toc::kLabelTocOffsetAt, static_cast<uint32_t>(tocOffset),
-                 ByteOrder::Little);
-        StoreU32(label + toc::kLabelTocSizeAt, static_cast<uint32_t>(tocBytes.size()),
-                 ByteOrder::Little);
-        if (Status s = data.Append(tocBytes); s != Status::Ok)
-            Fail(s);
-        else if (Status s2 = data.Append(label); s2 != Status::Ok)
-            Fail(s2);
-    }
+        WriteToc();
     closed = true;
     const Status finished = data.Finish();
     if (status == Status::Ok && finished != Status::Ok)
@@ -583,17 +638,16 @@ Status ContainerWriter::BeginStream(ObjectId object, PropertyId property, TypeId
     if (impl_->streams.size() >= 0xFFFFFFFEull)
         return Status::InvalidArgument;
     Impl& m = *impl_;
-    Obj* o = m.Find(object);
-    const size_t slot = m.Slot(o, property);
-    Val& v = o->values[slot];
+    const uint32_t val = m.Slot(m.Find(object), property);
+    Val& v = m.vals[val];
     m.Detach(v);
     const auto id = static_cast<StreamId>(m.streams.size() + 1);
-    v.type = type;
-    v.stream = id;
-    v.immediate = false;
-    v.piece = static_cast<uint32_t>(m.pieces.size());
-    m.pieces.push_back(Piece{m.data.end(), 0, false});
-    m.streams.push_back(StreamRec{object, property, m.data.end(), 0, true, {0, 0, 0, 0}});
+    v.type = m.NameIndex(type);
+    v.extra = id;
+    v.flags |= kStreamed;
+    Impl::SetPiece(v, static_cast<uint32_t>(m.pieces.size()));
+    m.pieces.push_back(Piece{static_cast<uint32_t>(m.data.end()), 0});
+    m.streams.push_back(StreamRec{object, property, val, m.data.end(), 0, true, {0, 0, 0, 0}});
     m.openStream = id;
     *out = id;
     return Status::Ok;
@@ -627,17 +681,13 @@ Status ContainerWriter::PatchStream(StreamId stream, uint64_t offsetInStream,
     if (offsetInStream > st.size || bytes.size() > st.size - offsetInStream)
         return Status::InvalidArgument;
     // The value may have been replaced since; then there is nothing left to patch.
-    Val* v = nullptr;
-    for (Val& candidate : m.Find(st.object)->values) {
-        if (candidate.stream == stream)
-            v = &candidate;
-    }
+    Val* v = m.StreamValue(stream);
     if (!v)
         return Status::InvalidArgument;
     for (size_t i = 0; i < bytes.size() && offsetInStream + i < 4; ++i)
         st.head[offsetInStream + i] = bytes[i];
-    if (!st.open && v->immediate) {
-        std::memcpy(v->immediateBytes, st.head, sizeof st.head);
+    if (!st.open && !(v->flags & kInDataArea)) {
+        std::memcpy(&v->word, st.head, sizeof st.head);
         return Status::Ok;
     }
     if (Status s = m.data.Patch(st.start + offsetInStream, bytes); s != Status::Ok)

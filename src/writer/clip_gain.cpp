@@ -30,7 +30,7 @@ struct ClipGains {
     omfRational_t Larger() const { return end.numerator > start.numerator ? end : start; }
 };
 
-ClipGains GainsOf(const OMFEvent_tCS7& record) {
+ClipGains GainsOf(const EventRecord& record) {
     ClipGains gains{RationalFromDouble(record.startGain), RationalFromDouble(record.endGain),
                     false};
     const int32_t tolerance = gains.start.numerator / 20;
@@ -73,7 +73,7 @@ omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
     if ((run.lastComponent == nullptr || run.position - run.trackStart < rampUp) && rampUp > 0) {
         AppendFiller(run, track, rampUp); // something for the dissolve to overlap
     }
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     BuildContext ctx = run.Context();
     const bool plain = record.startGain == 1.0f && record.endGain == 1.0f &&
                        run.trackGain.numerator == kUnityNumerator &&
@@ -137,7 +137,7 @@ omfErr_t HandleConstantGain(RunState& run, omfTrackHdl_t track, int64_t length,
     char trackName[256] = {};
     omfiTrackGetInfo(track->file, track->mob, track->track, nullptr, sizeof trackName, trackName,
                      nullptr, nullptr, nullptr);
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     BuildContext ctx = run.Context();
 
     if (record.mediaTypeCode != kTapeMedia) {

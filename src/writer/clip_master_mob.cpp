@@ -63,7 +63,7 @@ void MakeClipMasterMob(RunState& run) {
     }
     char name[256] = {};
     omfiMobGetInfo(file, found, nullptr, sizeof name, name, nullptr, nullptr);
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     const std::string clipName = FieldText(record.clipName);
     if (FieldText(name) == clipName) {
         return;

@@ -27,7 +27,7 @@ constexpr uint32_t kTapeMedia = 1;
 // points move with the head). Without the cut the clip was pushed back by a lead filler while
 // the running end was not, which put every later clip of the track out of sync.
 void CutRampBeforeTrackStart(RunState& run) {
-    OMFEvent_tCS7& record = run.Record();
+    EventRecord& record = run.Record();
     ClipValues& clip = run.clip;
     const int64_t room = int64_t{clip.visibleStart} - run.trackStart;
     if (record.rampUpLength == 0 || room >= int64_t{record.rampUpLength}) {
@@ -47,7 +47,7 @@ void CutRampBeforeTrackStart(RunState& run) {
 }
 
 void ComputeClipValues(RunState& run) {
-    OMFEvent_tCS7& record = run.Record();
+    EventRecord& record = run.Record();
     ClipValues& clip = run.clip;
     clip.visibleStart = record.timelinePosition + record.headTrim;
     clip.rampStart = clip.visibleStart - record.rampUpLength;

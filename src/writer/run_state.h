@@ -6,7 +6,7 @@
 #include <string>
 
 #include "effects/build_context.h"
-#include "timeline/host_records.h"
+#include "timeline/event_record.h"
 #include "toolkit/omf_toolkit.h"
 #include "writer/omf_format.h"
 
@@ -85,7 +85,7 @@ struct RunState {
 
     omfHdl_t File() const;
     // The record of the current event; only valid while an event is current.
-    OMFEvent_tCS7& Record() const;
+    EventRecord& Record() const;
     bool Aborted() const { return writer->IsAborted() != 0; }
 
     // The context handed to the effect and attribute builders for the current event and

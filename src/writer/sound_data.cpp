@@ -45,7 +45,7 @@ struct ReaderCloser {
 };
 
 // Copies the samples of the event's AIFF-C media through `buffer` into `media`.
-Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, const OMFEvent_tCS7& event) {
+Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, const EventRecord& event) {
     const std::string path = FieldText(event.mediaPath);
     ReaderCloser reader{OpenForReading(path.c_str())};
     if (reader.reader == nullptr) {
@@ -118,7 +118,7 @@ Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, const OMFEven
 } // namespace
 
 Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
-                    omfRational_t mediaRate, const OMFEvent_tCS7& event) {
+                    omfRational_t mediaRate, const EventRecord& event) {
     const omfHdl_t file = run.File();
     omfMediaHdl_t media = nullptr;
     omfErr_t status = omfmAudioMediaCreate(file, masterMob, 1, fileMob, mediaRate, kOmfCodecNone,
@@ -179,7 +179,7 @@ std::string PlaceholderName(const std::string& mediaFolder, const PlaceholderClo
     return mediaFolder + FormatText("%x.%x.aif", clock.toolkitTime, scaled);
 }
 
-omfErr_t MakePlaceholder(RunState& run, omfMobObj_t fileMob, const OMFEvent_tCS7& event) {
+omfErr_t MakePlaceholder(RunState& run, omfMobObj_t fileMob, const EventRecord& event) {
     const PlaceholderClock clock = g_clock != nullptr ? g_clock() : RealClock();
     const std::string name = PlaceholderName(run.session->mediaPrefix, clock);
     {

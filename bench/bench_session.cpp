@@ -69,7 +69,8 @@ MediaFolder::MediaFolder(uint32_t frames, const std::string& parent) : frames_(f
     std::vector<uint8_t> samples(size_t{frames} * 2);
     for (int f = 0; f < kMediaFiles; ++f) {
         for (uint32_t i = 0; i < frames; ++i) {
-            const auto s = static_cast<int16_t>(std::lround(std::sin(0.01 * (f + 1) * i) * 12000.0));
+            const auto s =
+                static_cast<int16_t>(std::lround(std::sin(0.01 * (f + 1) * i) * 12000.0));
             samples[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
             samples[2 * i + 1] = static_cast<uint8_t>(s & 0xFF);
         }

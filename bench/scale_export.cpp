@@ -17,7 +17,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: omfx_scale_export CLIPS OUTPUT [--embed] [--media-seconds N]\n");
+        std::fprintf(stderr,
+                     "usage: omfx_scale_export CLIPS OUTPUT [--embed] [--media-seconds N]\n");
         return 2;
     }
     omfx::bench::SessionOptions options;

@@ -101,9 +101,9 @@ struct ContainerWriter::Impl {
     Status status = Status::Ok;
     bool closed = false;
 
-    Obj head;                   // object 1
-    ChunkedVector<Obj> objs;    // object kFirstUserId + i
-    ChunkedVector<Val> vals;    // the values of every object
+    Obj head;                // object 1
+    ChunkedVector<Obj> objs; // object kFirstUserId + i
+    ChunkedVector<Val> vals; // the values of every object
     ChunkedVector<Piece> pieces;
     std::vector<NameRec> names;
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds;
@@ -197,8 +197,7 @@ struct ContainerWriter::Impl {
         *piece = static_cast<uint32_t>(pieces.size());
         if (park)
             parkedPieces.push_back(*piece);
-        pieces.push_back(
-            Piece{static_cast<uint32_t>(base), static_cast<uint32_t>(bytes.size())});
+        pieces.push_back(Piece{static_cast<uint32_t>(base), static_cast<uint32_t>(bytes.size())});
         return Status::Ok;
     }
 
@@ -259,8 +258,8 @@ struct ContainerWriter::Impl {
         if (!bytes.empty())
             std::memcpy(b, bytes.data(), bytes.size());
         std::memcpy(&v.word, b, 4);
-        v.flags = static_cast<uint8_t>((v.flags & ~(kImmediateLengthMask | kInDataArea)) |
-                                       bytes.size());
+        v.flags =
+            static_cast<uint8_t>((v.flags & ~(kImmediateLengthMask | kInDataArea)) | bytes.size());
     }
     static void SetPiece(Val& v, uint32_t piece) {
         v.word = piece;
@@ -319,9 +318,9 @@ struct ContainerWriter::Impl {
             seenScratch.clear();
         for (size_t i = 0; i < targets.size(); ++i) {
             const ObjectId t = targets[i];
-            const bool seen = hashed ? !seenScratch.insert(t).second
-                                     : std::find(targets.begin(), targets.begin() + i, t) !=
-                                           targets.begin() + i;
+            const bool seen =
+                hashed ? !seenScratch.insert(t).second
+                       : std::find(targets.begin(), targets.begin() + i, t) != targets.begin() + i;
             if (seen)
                 continue;
             uint8_t e[8];
@@ -402,8 +401,8 @@ void ContainerWriter::Impl::WriteObject(TocEncoder& toc, ObjectId id, const Obj&
     case Kind::PropertyName:
     case Kind::TypeName: {
         const Piece& p = pieces[o.b];
-        toc.NewObject(id, o.kind == Kind::PropertyName ? wk::kGlobalPropertyName
-                                                       : wk::kGlobalTypeName,
+        toc.NewObject(id,
+                      o.kind == Kind::PropertyName ? wk::kGlobalPropertyName : wk::kGlobalTypeName,
                       wk::kAscii7);
         toc.Segment(p.offset, p.length, false);
         break;

@@ -80,6 +80,10 @@ struct RunState {
     omfSourceRef_t sourceRef{};
     uint64_t rampUpUsed = 0;
     omfSegObj_t clipComponent = nullptr;
+    // Clips that would have had a master mob of their own but found the file's mob list full
+    // (a clip asks for its master mob more than once; the last one counted is remembered).
+    uint32_t clipsOnSharedMaster = 0;
+    const CWfOmfEvent* lastOnSharedMaster = nullptr;
 
     static constexpr int32_t kGainOne = 536870912; // 2^29
 

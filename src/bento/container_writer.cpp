@@ -18,46 +18,53 @@ namespace bento {
 namespace {
 
 constexpr size_t kMaxNameLength = 63; // readers keep names in 64-byte buffers (with the NUL)
-constexpr size_t kMaxNames = 0xFFFF;  // values name their property and type in 16 bits
+constexpr size_t kMaxNames = 0xFFF;   // values name their property and type in 12 bits each
 constexpr size_t kMaxArrayCount = 0xFFFF;
 constexpr uint8_t kPadByte = 0xFF;
 constexpr uint32_t kEnd = 0xFFFFFFFFu;       // no next value / no value yet
 constexpr size_t kTocFlushBytes = 64u << 10; // TOC bytes collected before they go to the file
 
-enum class Kind : uint8_t { Object, PropertyName, TypeName, ReferenceList, DeadList };
+// PieceList: a reference list whose entries were parked behind an open stream (see Obj).
+enum class Kind : uint8_t { Object, PropertyName, TypeName, ReferenceList, PieceList, DeadList };
 
-// One data-area piece. While a stream is open, new pieces are parked in memory; `offset` is then
-// relative to the parking area until the stream ends. A container never passes 4 GiB, so
-// offsets and lengths fit 32 bits.
+// A data-area piece whose offset may still change: bytes parked in memory while a stream is
+// open (`offset` is then relative to the parking area until the stream ends), and streams.
+// A container never passes 4 GiB, so offsets and lengths fit 32 bits.
 struct Piece {
     uint32_t offset;
     uint32_t length;
 };
 
 // Value flags: the low three bits are the length of an immediate value.
-constexpr uint8_t kImmediateLengthMask = 0x07;
-constexpr uint8_t kInDataArea = 0x08; // `word` is a piece index, not immediate bytes
-constexpr uint8_t kHasList = 0x10;    // `extra` is the value's reference list
-constexpr uint8_t kStreamed = 0x20;   // `extra` is the stream that produced the value
+constexpr uint32_t kImmediateLengthMask = 0x07;
+constexpr uint32_t kData = 0x08;     // in the data area: `word` offset, `extra` length
+constexpr uint32_t kPiece = 0x10;    // in the data area: `word` piece index
+constexpr uint32_t kHasList = 0x20;  // `extra` is the value's reference list (never with kData)
+constexpr uint32_t kStreamed = 0x40; // `extra` is the stream that produced it (never with kData)
 
-// One property value of an object. An object's values form a list in the order the properties
-// were first set (`next`), all kept in one pool.
+// One property value of an object, 16 bytes. An object's values form a list in the order the
+// properties were first set (`next`), all kept in one pool.
 struct Val {
-    uint16_t property; // index into the names
-    uint16_t type;     // index into the names
-    uint32_t word;     // immediate bytes, or the piece index (kInDataArea)
-    uint32_t extra;    // reference list ID (kHasList) or stream ID (kStreamed), else 0
-    uint32_t next;     // the object's next value, kEnd for its last
-    uint8_t flags;
-};
+    uint32_t head;  // property name index (bits 0-11), type name index (12-23), flags (24-31)
+    uint32_t word;  // immediate bytes, data offset (kData) or piece index (kPiece)
+    uint32_t extra; // data length (kData), reference list ID (kHasList), stream ID (kStreamed)
+    uint32_t next;  // the object's next value, kEnd for its last
 
-// What an ID stands for. Ordinary objects: their first and last value (kEnd when none). Name
-// objects: the name index and, once written at Close, the piece of the name string. Reference
-// lists: the piece holding their 8-byte entries and the number of entries.
+    uint32_t property() const { return head & 0xFFF; }
+    uint32_t type() const { return (head >> 12) & 0xFFF; }
+    uint32_t flags() const { return head >> 24; }
+    void SetType(uint32_t name) { head = (head & ~(0xFFFu << 12)) | (name << 12); }
+    void SetFlags(uint32_t flags) { head = (head & 0x00FFFFFFu) | (flags << 24); }
+};
+static_assert(sizeof(Val) == 16);
+
+// What an ID stands for, 8 bytes (its Kind is kept apart). Ordinary objects: their first and
+// last value (kEnd when none). Name objects: the name index and, once written at Close, the
+// offset of the name string. Reference lists: the offset of their 8-byte entries (for a
+// PieceList the piece holding them) and the number of entries.
 struct Obj {
     uint32_t a = kEnd;
     uint32_t b = kEnd;
-    Kind kind = Kind::Object;
 };
 
 struct NameRec {
@@ -101,9 +108,10 @@ struct ContainerWriter::Impl {
     Status status = Status::Ok;
     bool closed = false;
 
-    Obj head;                // object 1
-    ChunkedVector<Obj> objs; // object kFirstUserId + i
-    ChunkedVector<Val> vals; // the values of every object
+    Obj head;                  // object 1
+    ChunkedVector<Obj> objs;   // object kFirstUserId + i
+    ChunkedVector<Kind> kinds; // the kind of object kFirstUserId + i
+    ChunkedVector<Val> vals;   // the values of every object
     ChunkedVector<Piece> pieces;
     std::vector<NameRec> names;
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds;
@@ -135,14 +143,16 @@ struct ContainerWriter::Impl {
             return nullptr;
         return &objs[id - kFirstUserId];
     }
+    // The kind of a user ID; DeadList for object 1 and IDs never handed out.
+    Kind KindOf(uint32_t id) const {
+        if (id < kFirstUserId || id - kFirstUserId >= kinds.size())
+            return Kind::DeadList;
+        return kinds[id - kFirstUserId];
+    }
     Obj* FindOrdinary(ObjectId id) {
-        Obj* o = Find(id);
-        return o && o->kind == Kind::Object ? o : nullptr;
+        return id == kTocObject || KindOf(id) == Kind::Object ? Find(id) : nullptr;
     }
-    bool Is(uint32_t id, Kind kind) {
-        const Obj* o = id == kTocObject ? nullptr : Find(id);
-        return o && o->kind == kind;
-    }
+    bool Is(uint32_t id, Kind kind) const { return KindOf(id) == kind; }
     ObjectId NextId() const { return static_cast<ObjectId>(kFirstUserId + objs.size()); }
 
     ObjectId Allocate(Kind kind) {
@@ -150,7 +160,8 @@ struct ContainerWriter::Impl {
             Fail(Status::TooLarge);
             return kNoId;
         }
-        objs.push_back(Obj{kEnd, kEnd, kind});
+        objs.push_back(Obj{kEnd, kEnd});
+        kinds.push_back(kind);
         return static_cast<ObjectId>(kFirstUserId + objs.size() - 1);
     }
 
@@ -170,8 +181,8 @@ struct ContainerWriter::Impl {
         return id;
     }
     // The name index of a declared property or type ID.
-    uint16_t NameIndex(uint32_t id) { return static_cast<uint16_t>(Find(id)->a); }
-    ObjectId NameId(uint16_t index) const { return names[index].id; }
+    uint32_t NameIndex(uint32_t id) { return Find(id)->a; }
+    ObjectId NameId(uint32_t index) const { return names[index].id; }
 
     uint64_t Reserved() const { return data.end() + parked.size(); }
 
@@ -182,23 +193,28 @@ struct ContainerWriter::Impl {
         return Status::Ok;
     }
 
-    // Places bytes in the data area (or parks them behind an open stream) as one piece; its
-    // index goes to *piece.
-    Status Place(std::span<const uint8_t> bytes, uint32_t* piece) {
+    // Places bytes in the data area at *offset, or, while a stream is open, parks them behind
+    // it: then *offset is kEnd and *piece a piece that follows them (its offset is fixed when
+    // the stream ends). Values set meanwhile are few; the many others need no piece.
+    Status Place(std::span<const uint8_t> bytes, uint32_t* offset, uint32_t* piece) {
         if (Status s = Room(bytes.size()); s != Status::Ok)
             return s;
-        const bool park = openStream != 0;
-        const uint64_t base = park ? parked.size() : data.end();
-        if (park) {
-            parked.insert(parked.end(), bytes.begin(), bytes.end());
-        } else if (Status s = data.Append(bytes); s != Status::Ok) {
-            return Fail(s);
+        const auto length = static_cast<uint32_t>(bytes.size());
+        if (openStream == 0) {
+            *offset = static_cast<uint32_t>(data.end());
+            if (Status s = data.Append(bytes); s != Status::Ok)
+                return Fail(s);
+            return Status::Ok;
         }
-        *piece = static_cast<uint32_t>(pieces.size());
-        if (park)
-            parkedPieces.push_back(*piece);
-        pieces.push_back(Piece{static_cast<uint32_t>(base), static_cast<uint32_t>(bytes.size())});
+        *offset = kEnd;
+        *piece = NewPiece(static_cast<uint32_t>(parked.size()), length);
+        parkedPieces.push_back(*piece);
+        parked.insert(parked.end(), bytes.begin(), bytes.end());
         return Status::Ok;
+    }
+    uint32_t NewPiece(uint32_t offset, uint32_t length) {
+        pieces.push_back(Piece{offset, length});
+        return static_cast<uint32_t>(pieces.size() - 1);
     }
 
     // Moves the parked value bytes behind the stream that just ended.
@@ -216,13 +232,13 @@ struct ContainerWriter::Impl {
     // The index of the value of `property` on `o`: the existing one (replaced in place) or a
     // new one at the end of the object's list.
     uint32_t Slot(Obj* o, PropertyId property) {
-        const uint16_t name = NameIndex(property);
+        const uint32_t name = NameIndex(property);
         for (uint32_t i = o->a; i != kEnd; i = vals[i].next) {
-            if (vals[i].property == name)
+            if (vals[i].property() == name)
                 return i;
         }
         const auto index = static_cast<uint32_t>(vals.size());
-        vals.push_back(Val{name, 0, 0, 0, kEnd, 0});
+        vals.push_back(Val{name, 0, 0, kEnd});
         if (o->a == kEnd)
             o->a = index;
         else
@@ -247,39 +263,55 @@ struct ContainerWriter::Impl {
 
     // Turns a value into a plain one: forgets its stream and retires its reference list.
     void Detach(Val& v) {
-        if (v.flags & kHasList)
-            objs[v.extra - kFirstUserId].kind = Kind::DeadList;
-        v.flags &= static_cast<uint8_t>(~(kHasList | kStreamed));
-        v.extra = 0;
+        if (v.flags() & kHasList)
+            kinds[v.extra - kFirstUserId] = Kind::DeadList;
+        if (v.flags() & (kHasList | kStreamed)) {
+            v.SetFlags(v.flags() & ~(kHasList | kStreamed));
+            v.extra = 0;
+        }
     }
 
+    // Keeps the value's list or stream (in `extra`) and sets its bytes.
     static void SetImmediate(Val& v, std::span<const uint8_t> bytes) {
         uint8_t b[4] = {0, 0, 0, 0};
         if (!bytes.empty())
             std::memcpy(b, bytes.data(), bytes.size());
         std::memcpy(&v.word, b, 4);
-        v.flags =
-            static_cast<uint8_t>((v.flags & ~(kImmediateLengthMask | kInDataArea)) | bytes.size());
+        if (v.flags() & kData)
+            v.extra = 0;
+        v.SetFlags((v.flags() & ~(kImmediateLengthMask | kData | kPiece)) |
+                   static_cast<uint32_t>(bytes.size()));
     }
     static void SetPiece(Val& v, uint32_t piece) {
+        if (v.flags() & kData)
+            v.extra = 0;
         v.word = piece;
-        v.flags = static_cast<uint8_t>((v.flags & ~kImmediateLengthMask) | kInDataArea);
+        v.SetFlags((v.flags() & ~(kImmediateLengthMask | kData)) | kPiece);
     }
 
-    // Stores bytes for the value: immediate up to 4 bytes, else one data-area piece (always one
-    // piece when `inDataArea`, unless the value is empty).
+    // Stores bytes for the value: immediate up to 4 bytes, else in the data area (always there
+    // when `inDataArea`, unless the value is empty). Values with a list or stream keep their
+    // data-area bytes in a piece, so that `extra` stays theirs.
     Status Store(Val& v, TypeId type, std::span<const uint8_t> bytes, bool inDataArea = false) {
         const bool immediate = bytes.empty() || (bytes.size() <= 4 && !inDataArea);
+        uint32_t offset = kEnd;
         uint32_t piece = 0;
         if (!immediate) {
-            if (Status s = Place(bytes, &piece); s != Status::Ok)
+            if (Status s = Place(bytes, &offset, &piece); s != Status::Ok)
                 return s;
         }
-        v.type = NameIndex(type);
-        if (immediate)
+        v.SetType(NameIndex(type));
+        if (immediate) {
             SetImmediate(v, bytes);
-        else
+        } else if (offset == kEnd) {
             SetPiece(v, piece);
+        } else if (v.flags() & (kHasList | kStreamed)) {
+            SetPiece(v, NewPiece(offset, static_cast<uint32_t>(bytes.size())));
+        } else {
+            v.word = offset;
+            v.extra = static_cast<uint32_t>(bytes.size());
+            v.SetFlags((v.flags() & ~(kImmediateLengthMask | kPiece)) | kData);
+        }
         return Status::Ok;
     }
 
@@ -296,17 +328,19 @@ struct ContainerWriter::Impl {
     Status SetReferences(ObjectId object, PropertyId property, TypeId type,
                          std::span<const uint8_t> valueBytes, std::span<const ObjectId> targets) {
         Val& v = vals[Slot(Find(object), property)];
-        if (v.flags & kStreamed) {
-            v.flags &= static_cast<uint8_t>(~kStreamed);
+        if (v.flags() & kStreamed) {
+            v.SetFlags(v.flags() & ~kStreamed);
             v.extra = 0;
         }
-        if (!(v.flags & kHasList)) {
+        if (!(v.flags() & kHasList)) {
             // The list is created when the reference is first stored, so it takes the next ID.
             const ObjectId list = Allocate(Kind::ReferenceList);
             if (list == kNoId)
                 return status;
+            if (v.flags() & kData) // a plain data-area value until now: move it to a piece
+                SetPiece(v, NewPiece(v.word, v.extra));
             v.extra = list;
-            v.flags |= kHasList;
+            v.SetFlags(v.flags() | kHasList);
         }
         const ObjectId list = v.extra;
         if (Status s = Store(v, type, valueBytes); s != Status::Ok)
@@ -318,9 +352,9 @@ struct ContainerWriter::Impl {
             seenScratch.clear();
         for (size_t i = 0; i < targets.size(); ++i) {
             const ObjectId t = targets[i];
-            const bool seen =
-                hashed ? !seenScratch.insert(t).second
-                       : std::find(targets.begin(), targets.begin() + i, t) != targets.begin() + i;
+            const bool seen = hashed ? !seenScratch.insert(t).second
+                                     : std::find(targets.begin(), targets.begin() + i, t) !=
+                                           targets.begin() + i;
             if (seen)
                 continue;
             uint8_t e[8];
@@ -329,14 +363,16 @@ struct ContainerWriter::Impl {
             entryScratch.insert(entryScratch.end(), e, e + 8);
         }
         const auto count = static_cast<uint32_t>(entryScratch.size() / 8);
-        uint32_t piece = kEnd;
+        uint32_t offset = 0;
+        uint32_t piece = 0;
         if (count > 0) {
-            if (Status s = Place(entryScratch, &piece); s != Status::Ok)
+            if (Status s = Place(entryScratch, &offset, &piece); s != Status::Ok)
                 return s;
         }
+        const bool parkedList = count > 0 && offset == kEnd;
+        kinds[list - kFirstUserId] = parkedList ? Kind::PieceList : Kind::ReferenceList;
         Obj& l = objs[list - kFirstUserId];
-        l.kind = Kind::ReferenceList;
-        l.a = piece;
+        l.a = parkedList ? piece : offset;
         l.b = count;
         return Status::Ok;
     }
@@ -352,13 +388,13 @@ struct ContainerWriter::Impl {
     // The value a stream fills, or null once it was replaced by another value.
     Val* StreamValue(StreamId id) {
         Val& v = vals[streams[id - 1].val];
-        return (v.flags & kStreamed) && v.extra == id ? &v : nullptr;
+        return (v.flags() & kStreamed) && v.extra == id ? &v : nullptr;
     }
 
     Status EndStream(StreamId id);
     Status Close();
     void WriteValue(TocEncoder& toc, const Val& v);
-    void WriteObject(TocEncoder& toc, ObjectId id, const Obj& o);
+    void WriteObject(TocEncoder& toc, ObjectId id, Kind kind, const Obj& o);
     Status TakeToc(TocEncoder& toc);
     Status WriteToc();
 };
@@ -383,46 +419,50 @@ Status ContainerWriter::Impl::EndStream(StreamId id) {
 }
 
 void ContainerWriter::Impl::WriteValue(TocEncoder& toc, const Val& v) {
-    if (v.flags & kHasList)
+    const uint32_t flags = v.flags();
+    if (flags & kHasList)
         toc.ReferenceList(v.extra);
-    if (v.flags & kInDataArea) {
+    if (flags & kData) {
+        toc.Segment(v.word, v.extra, false);
+    } else if (flags & kPiece) {
         const Piece& p = pieces[v.word];
         toc.Segment(p.offset, p.length, false);
     } else {
         uint8_t b[4];
         std::memcpy(b, &v.word, 4);
-        toc.Immediate(b, v.flags & kImmediateLengthMask);
+        toc.Immediate(b, flags & kImmediateLengthMask);
     }
 }
 
-void ContainerWriter::Impl::WriteObject(TocEncoder& toc, ObjectId id, const Obj& o) {
+void ContainerWriter::Impl::WriteObject(TocEncoder& toc, ObjectId id, Kind kind, const Obj& o) {
     namespace wk = well_known;
-    switch (o.kind) {
+    switch (kind) {
     case Kind::PropertyName:
-    case Kind::TypeName: {
-        const Piece& p = pieces[o.b];
-        toc.NewObject(id,
-                      o.kind == Kind::PropertyName ? wk::kGlobalPropertyName : wk::kGlobalTypeName,
+    case Kind::TypeName:
+        toc.NewObject(id, kind == Kind::PropertyName ? wk::kGlobalPropertyName
+                                                     : wk::kGlobalTypeName,
                       wk::kAscii7);
-        toc.Segment(p.offset, p.length, false);
+        toc.Segment(o.b, static_cast<uint32_t>(names[o.a].text.size() + 1), false);
         break;
-    }
     case Kind::ReferenceList:
+    case Kind::PieceList: {
         toc.NewObject(id, wk::kReferences, wk::kReferenceData);
         if (o.b == 0) {
             toc.Immediate(nullptr, 0);
             break;
         }
+        const uint32_t first = kind == Kind::PieceList ? pieces[o.a].offset : o.a;
         for (uint32_t k = 0; k < o.b; ++k)
-            toc.Segment(pieces[o.a].offset + 8 * k, 8, k + 1 < o.b);
+            toc.Segment(first + 8 * k, 8, k + 1 < o.b);
         break;
+    }
     case Kind::Object:
         for (uint32_t i = o.a; i != kEnd; i = vals[i].next) {
             const Val& v = vals[i];
             if (i == o.a)
-                toc.NewObject(id, NameId(v.property), NameId(v.type));
+                toc.NewObject(id, NameId(v.property()), NameId(v.type()));
             else
-                toc.NewProperty(NameId(v.property), NameId(v.type));
+                toc.NewProperty(NameId(v.property()), NameId(v.type()));
             WriteValue(toc, v);
         }
         break;
@@ -464,12 +504,12 @@ Status ContainerWriter::Impl::WriteToc() {
     StoreU32(b, 0, ByteOrder::Little);
     toc.Immediate(b, 4);
     for (uint32_t i = head.a; i != kEnd; i = vals[i].next) {
-        toc.NewProperty(NameId(vals[i].property), NameId(vals[i].type));
+        toc.NewProperty(NameId(vals[i].property()), NameId(vals[i].type()));
         WriteValue(toc, vals[i]);
     }
 
     for (size_t i = 0; i < objs.size(); ++i) {
-        WriteObject(toc, static_cast<ObjectId>(kFirstUserId + i), objs[i]);
+        WriteObject(toc, static_cast<ObjectId>(kFirstUserId + i), kinds[i], objs[i]);
         if (toc.bytes().size() >= kTocFlushBytes) {
             if (Status s = TakeToc(toc); s != Status::Ok)
                 return s;
@@ -524,11 +564,12 @@ Status ContainerWriter::Impl::Close() {
               [&](uint32_t a, uint32_t b) { return names[a].text < names[b].text; });
     for (uint32_t i : order) {
         const std::string& n = names[i].text;
-        uint32_t piece = 0;
+        uint32_t offset = 0;
+        uint32_t piece = 0; // no stream is open any more: nothing is parked
         const auto* p = reinterpret_cast<const uint8_t*>(n.c_str());
-        if (Place(std::span<const uint8_t>(p, n.size() + 1), &piece) != Status::Ok)
+        if (Place(std::span<const uint8_t>(p, n.size() + 1), &offset, &piece) != Status::Ok)
             break;
-        objs[names[i].id - kFirstUserId].b = piece;
+        objs[names[i].id - kFirstUserId].b = offset;
     }
     // Pad the data area so the TOC starts on a 4-byte boundary.
     const size_t pad = static_cast<size_t>((4 - data.end() % 4) % 4);
@@ -641,11 +682,10 @@ Status ContainerWriter::BeginStream(ObjectId object, PropertyId property, TypeId
     Val& v = m.vals[val];
     m.Detach(v);
     const auto id = static_cast<StreamId>(m.streams.size() + 1);
-    v.type = m.NameIndex(type);
+    v.SetType(m.NameIndex(type));
+    Impl::SetPiece(v, m.NewPiece(static_cast<uint32_t>(m.data.end()), 0));
     v.extra = id;
-    v.flags |= kStreamed;
-    Impl::SetPiece(v, static_cast<uint32_t>(m.pieces.size()));
-    m.pieces.push_back(Piece{static_cast<uint32_t>(m.data.end()), 0});
+    v.SetFlags(v.flags() | kStreamed);
     m.streams.push_back(StreamRec{object, property, val, m.data.end(), 0, true, {0, 0, 0, 0}});
     m.openStream = id;
     *out = id;
@@ -685,7 +725,7 @@ Status ContainerWriter::PatchStream(StreamId stream, uint64_t offsetInStream,
         return Status::InvalidArgument;
     for (size_t i = 0; i < bytes.size() && offsetInStream + i < 4; ++i)
         st.head[offsetInStream + i] = bytes[i];
-    if (!st.open && !(v->flags & kInDataArea)) {
+    if (!st.open && !(v->flags() & kPiece)) {
         std::memcpy(&v->word, st.head, sizeof st.head);
         return Status::Ok;
     }

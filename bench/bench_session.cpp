@@ -85,7 +85,8 @@ MediaFolder::MediaFolder(uint32_t frames, const std::string& parent) : frames_(f
 
 MediaFolder::~MediaFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(removeOnExit_, ignored);
+    if (!keep_)
+        std::filesystem::remove_all(removeOnExit_, ignored);
 }
 
 namespace {

@@ -173,15 +173,16 @@ json TocEntryJson(const bento::TocEntry& e) {
     return j;
 }
 
-// The parts of the view in document order: the label, the counts, each object, each TOC entry
-// (when asked for), one at a time, so that a large container is never held whole.
+// The parts of the view in document order: the label, the counts, each object (sink.Object(r,
+// id)), each TOC entry (when asked for), one at a time, so that a large container is never
+// held whole.
 template <typename Sink>
 void VisitContainer(const bento::ContainerReader& r, const ContainerViewOptions& options,
                     Sink&& sink) {
     sink.Label(LabelJson(r));
     sink.Counts(CountsJson(r));
     for (const bento::ObjectId id : r.Objects())
-        sink.Object(ObjectJson(r, id));
+        sink.Object(r, id);
     if (options.tocEntries) {
         sink.BeginToc();
         std::vector<bento::TocEntry> entries;
@@ -215,32 +216,39 @@ std::string CountsText(const json& c) {
     return buf;
 }
 
-std::string ObjectText(const json& o) {
+// Text as the JSON view shows it: bytes that are not UTF-8 are taken as Latin-1.
+std::string Utf8(std::string text) {
+    return IsValidUtf8(text) ? text : ToUtf8(text);
+}
+
+// One object's lines, straight from the reader (the view of a large container has millions).
+std::string ObjectText(const bento::ContainerReader& r, bento::ObjectId id) {
     std::string out;
     char buf[512];
-    std::snprintf(buf, sizeof buf, "object 0x%X", o["id"].get<unsigned>());
+    std::snprintf(buf, sizeof buf, "object 0x%X", id);
     out += buf;
-    if (o.contains("class"))
-        out += " " + o["class"].get<std::string>();
-    if (o.contains("name"))
-        out += " name \"" + o["name"].get<std::string>() + "\"";
+    std::string cls, name;
+    Identify(r, id, &cls, &name);
+    if (!cls.empty())
+        out += " " + Utf8(cls);
+    if (!name.empty())
+        out += " name \"" + Utf8(name) + "\"";
     out += '\n';
-    for (const json& v : o["values"]) {
-        out += "  " + v["property"].get<std::string>() + " : " + v["type"].get<std::string>();
-        std::snprintf(buf, sizeof buf, " size %llu",
-                      static_cast<unsigned long long>(v["size"].get<uint64_t>()));
+    for (const bento::Value& v : r.Values(id)) {
+        out += "  " + Utf8(PropertyLabel(r, v.property)) + " : " + Utf8(TypeLabel(r, v.type));
+        std::snprintf(buf, sizeof buf, " size %llu", static_cast<unsigned long long>(v.size));
         out += buf;
-        if (v.contains("referenceList")) {
-            std::snprintf(buf, sizeof buf, " list 0x%X", v["referenceList"].get<unsigned>());
+        if (v.referenceList != bento::kNoId) {
+            std::snprintf(buf, sizeof buf, " list 0x%X", v.referenceList);
             out += buf;
         }
-        for (const json& s : v["segments"]) {
-            if (s.contains("immediate")) {
-                out += " imm " + s["immediate"].get<std::string>();
+        for (const bento::Segment& seg : r.Segments(v)) {
+            if (seg.immediate) {
+                out += " imm " + HexBytes(std::span<const uint8_t>(seg.bytes, seg.length));
             } else {
                 std::snprintf(buf, sizeof buf, " @%llu+%llu",
-                              static_cast<unsigned long long>(s["offset"].get<uint64_t>()),
-                              static_cast<unsigned long long>(s["length"].get<uint64_t>()));
+                              static_cast<unsigned long long>(seg.offset),
+                              static_cast<unsigned long long>(seg.length));
                 out += buf;
             }
         }
@@ -271,7 +279,7 @@ struct TextSink {
     std::ostream& out;
     void Label(const json& l) { out << LabelText(l); }
     void Counts(const json& c) { out << CountsText(c); }
-    void Object(const json& o) { out << ObjectText(o); }
+    void Object(const bento::ContainerReader& r, bento::ObjectId id) { out << ObjectText(r, id); }
     void BeginToc() {}
     void TocEntry(const json& e) { out << TocEntryText(e); }
 };
@@ -314,7 +322,7 @@ struct JsonSink {
         DumpNested(out, e, 2);
     }
     void CloseArray() { out << (first ? "]" : "\n  ]"); }
-    void Object(const json& o) { Element(o); }
+    void Object(const bento::ContainerReader& r, bento::ObjectId id) { Element(ObjectJson(r, id)); }
     void BeginToc() {
         CloseArray();
         objects = false;
@@ -339,7 +347,9 @@ json ContainerToJson(const bento::ContainerReader& r, const ContainerViewOptions
             doc["counts"] = std::move(c);
             doc["objects"] = json::array();
         }
-        void Object(json o) { doc["objects"].push_back(std::move(o)); }
+        void Object(const bento::ContainerReader& r, bento::ObjectId id) {
+            doc["objects"].push_back(ObjectJson(r, id));
+        }
         void BeginToc() { doc["toc"] = json::array(); }
         void TocEntry(json e) { doc["toc"].push_back(std::move(e)); }
     } sink;

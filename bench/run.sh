@@ -4,7 +4,8 @@
 #   bench/run.sh [BUILD_DIR]          (default: build; configure it with -DOMFX_BENCH=ON and
 #                                      -DCMAKE_BUILD_TYPE=Release or RelWithDebInfo)
 #
-# Environment: RUNS (repetitions per figure, median reported; default 3), SIZES (clip counts;
+# Environment: RUNS (repetitions per figure, median reported; default 3), READ_RUNS (the same
+# for the read-back figures; default RUNS), SIZES (clip counts;
 # default "1000 10000 100000"), EMBED=1 (also time a 0.5 GiB embedding next to cp of the same
 # bytes), WORK (scratch folder; default a fresh one under /tmp, removed at the end).
 #
@@ -17,6 +18,7 @@ set -euo pipefail
 
 BUILD=${1:-build}
 RUNS=${RUNS:-3}
+READ_RUNS=${READ_RUNS:-$RUNS}
 SIZES=${SIZES:-"1000 10000 100000"}
 EXPORT=$BUILD/bench/omfx_scale_export
 READBACK=$BUILD/bench/omfx_read_back
@@ -33,10 +35,10 @@ fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
-# Runs a command RUNS times under /usr/bin/time; prints "seconds peak_bytes" medians.
+# Runs a command READ_RUNS times under /usr/bin/time; prints "seconds peak_bytes" medians.
 timed() {
   local t m
-  for _ in $(seq "$RUNS"); do
+  for _ in $(seq "$READ_RUNS"); do
     /usr/bin/time -f "%e %M" -o "$WORK/time.txt" "$@" > /dev/null
     read -r t m < "$WORK/time.txt"
     echo "$t" >> "$WORK/t.txt"; echo $((m * 1024)) >> "$WORK/m.txt"

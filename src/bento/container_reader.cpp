@@ -381,6 +381,7 @@ Status ContainerReader::ParseToc() {
         }
     }
     listAt_.assign(objects_.size(), kListNotLoaded);
+    IndexDensely();
 
     referenceListCount_ = 0;
     for (ObjectId id : objects_) {
@@ -417,6 +418,11 @@ void ContainerReader::CollectNames() {
 // ---- objects and values ----
 
 bool ContainerReader::IndexOf(ObjectId id, uint32_t* index) const {
+    if (id >= denseBase_ && id - denseBase_ < denseIndex_.size()) {
+        const uint32_t slot = denseIndex_[id - denseBase_];
+        *index = slot - 1;
+        return slot != 0;
+    }
     if (!objectsAscending_) {
         const auto it = objectIndex_.find(id);
         if (it == objectIndex_.end())
@@ -429,6 +435,23 @@ bool ContainerReader::IndexOf(ObjectId id, uint32_t* index) const {
         return false;
     *index = static_cast<uint32_t>(it - objects_.begin());
     return true;
+}
+
+// IDs handed out densely (as writers do, from 0x10000 on) are found by a table lookup instead of
+// a binary search, which in a file of millions of objects costs a cache miss per step. The
+// table spans the IDs from the second object on (the first is the TOC object), and is made
+// only when it holds no more than two slots per object.
+void ContainerReader::IndexDensely() {
+    if (!objectsAscending_ || objects_.size() < 2)
+        return;
+    const ObjectId first = objects_[1];
+    const uint64_t span = uint64_t{objects_.back()} - first + 1;
+    if (span > 2 * uint64_t{objects_.size()})
+        return;
+    denseBase_ = first;
+    denseIndex_.assign(static_cast<size_t>(span), 0);
+    for (uint32_t i = 1; i < objects_.size(); ++i)
+        denseIndex_[objects_[i] - first] = i + 1;
 }
 
 bool ContainerReader::HasObject(ObjectId id) const {

@@ -146,6 +146,7 @@ class ContainerReader {
     Status ParseToc();
     // The index into objects_ of an object ID.
     bool IndexOf(ObjectId id, uint32_t* index) const;
+    void IndexDensely();
     void CollectNames();
     ObjectId Resolve(ObjectId list, uint32_t key) const;
 
@@ -156,6 +157,9 @@ class ContainerReader {
     // them); a TOC that lists them otherwise gets a hash map, ID -> index into objects_.
     bool objectsAscending_ = true;
     std::unordered_map<ObjectId, uint32_t> objectIndex_;
+    // Index + 1 (0: no such object) of the IDs from denseBase_ on, when they are dense.
+    ObjectId denseBase_ = 0;
+    std::vector<uint32_t> denseIndex_;
     std::vector<uint32_t> valueBegin_; // per object: first index into values_
     std::vector<Value> values_;        // grouped by object, TOC order
     std::vector<Segment> segments_;

@@ -103,7 +103,8 @@ if [ "${EMBED:-0}" = 1 ]; then
   mkdir -p "$WORK/embed"
   es=(); cs=()
   for _ in $(seq "$RUNS"); do
-    line=$("$EXPORT" 8 "$WORK/embed/embed.omf" --embed --media-seconds "$seconds" --keep-media)
+    # 64 clips: eight on each track, so that every media file is used (and embedded once).
+    line=$("$EXPORT" 64 "$WORK/embed/embed.omf" --embed --media-seconds "$seconds" --keep-media)
     es+=("$(echo "$line" | field seconds)")
     rm -rf "$WORK/media_copy"; mkdir -p "$WORK/media_copy"
     s=$(date +%s.%N); cp "$WORK/embed/omfx_bench_media"/*.aif "$WORK/media_copy/"; e=$(date +%s.%N)

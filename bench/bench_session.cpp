@@ -24,7 +24,8 @@ struct PointBlock {
     explicit PointBlock(const std::vector<varyValues>& points) {
         words.assign(1 + 2 * points.size(), 0);
         words[0] = static_cast<int32_t>(points.size());
-        std::memcpy(&words[1], points.data(), points.size() * sizeof(varyValues));
+        if (!points.empty())
+            std::memcpy(words.data() + 1, points.data(), points.size() * sizeof(varyValues));
         block = reinterpret_cast<OMFPointBlock*>(words.data());
     }
     std::vector<int32_t> words;

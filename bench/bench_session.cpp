@@ -24,7 +24,8 @@ struct PointBlock {
     explicit PointBlock(const std::vector<varyValues>& points) {
         words.assign(1 + 2 * points.size(), 0);
         words[0] = static_cast<int32_t>(points.size());
-        std::memcpy(&words[1], points.data(), points.size() * sizeof(varyValues));
+        if (!points.empty())
+            std::memcpy(words.data() + 1, points.data(), points.size() * sizeof(varyValues));
         block = reinterpret_cast<OMFPointBlock*>(words.data());
     }
     std::vector<int32_t> words;
@@ -69,7 +70,8 @@ MediaFolder::MediaFolder(uint32_t frames, const std::string& parent) : frames_(f
     std::vector<uint8_t> samples(size_t{frames} * 2);
     for (int f = 0; f < kMediaFiles; ++f) {
         for (uint32_t i = 0; i < frames; ++i) {
-            const auto s = static_cast<int16_t>(std::lround(std::sin(0.01 * (f + 1) * i) * 12000.0));
+            const auto s =
+                static_cast<int16_t>(std::lround(std::sin(0.01 * (f + 1) * i) * 12000.0));
             samples[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
             samples[2 * i + 1] = static_cast<uint8_t>(s & 0xFF);
         }
@@ -84,7 +86,8 @@ MediaFolder::MediaFolder(uint32_t frames, const std::string& parent) : frames_(f
 
 MediaFolder::~MediaFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(removeOnExit_, ignored);
+    if (!keep_)
+        std::filesystem::remove_all(removeOnExit_, ignored);
 }
 
 namespace {

@@ -43,11 +43,14 @@ class MediaFolder {
     MediaFolder(const MediaFolder&) = delete;
     MediaFolder& operator=(const MediaFolder&) = delete;
     const std::string& path() const { return folder_; }
+    // Leaves the folder in place when the object goes.
+    void Keep(bool keep) { keep_ = keep; }
     uint32_t frames() const { return frames_; }
 
   private:
     std::string folder_;
     std::string removeOnExit_;
+    bool keep_ = false;
     uint32_t frames_;
 };
 

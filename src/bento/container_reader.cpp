@@ -54,23 +54,53 @@ bool IsSegment(uint8_t op) {
            op == toc::kContdOffset8Len8 || op == toc::kContdImmediate4;
 }
 
-// Decodes the TOC entry by entry. `visit` returns false to stop early with its status.
-template <typename Visit>
-Status WalkToc(std::span<const uint8_t> tocBytes, uint32_t blockSize, ByteOrder order,
-               Visit&& visit) {
+// The longest TOC entry: an opcode and 16 operand bytes.
+constexpr uint64_t kLongestEntry = 17;
+// How much of a TOC is read at a time while it is parsed.
+constexpr uint64_t kTocWindow = 4u << 20;
+
+// TOC bytes read from the file a window at a time, so that a large TOC is never held whole.
+struct WindowedToc {
+    const ByteSource& source;
+    uint64_t offset; // of the TOC in the file
+    uint64_t tocSize;
+    std::vector<uint8_t> window;
+    uint64_t windowStart = 0;
+    uint64_t size() const { return tocSize; }
+    // Points at TOC byte `pos` with at least min(kLongestEntry, size - pos) bytes behind it.
+    Status At(uint64_t pos, const uint8_t** out) {
+        const uint64_t windowEnd = windowStart + window.size();
+        if (pos < windowStart || pos + std::min(kLongestEntry, tocSize - pos) > windowEnd) {
+            window.resize(static_cast<size_t>(std::min(kTocWindow, tocSize - pos)));
+            windowStart = pos;
+            if (Status s = source.ReadAt(offset + pos, window); s != Status::Ok)
+                return s;
+        }
+        *out = window.data() + (pos - windowStart);
+        return Status::Ok;
+    }
+};
+
+// Decodes the TOC entry by entry (Toc: size() and At(pos, &bytes), see WindowedToc). `visit`
+// returns false to stop early with its status.
+template <typename Toc, typename Visit>
+Status WalkToc(Toc&& toc, uint32_t blockSize, ByteOrder order, Visit&& visit) {
     uint64_t pos = 0;
-    const uint64_t size = tocBytes.size();
+    const uint64_t size = toc.size();
     while (pos < size) {
+        const uint8_t* at = nullptr;
+        if (Status s = toc.At(pos, &at); s != Status::Ok)
+            return s;
         TocEntry e;
         e.position = pos;
-        e.opcode = tocBytes[pos];
+        e.opcode = at[0];
         const uint8_t n = toc::kOperandSize[e.opcode];
         if (n == toc::kInvalidOperandSize)
             return Status::BadFile;
         if (n > size - pos - 1)
             return Status::BadFile; // the entry runs past the end of the TOC
         e.operandSize = n;
-        const uint8_t* a = tocBytes.data() + pos + 1;
+        const uint8_t* a = at + 1;
         switch (e.opcode) {
         case toc::kNewObject:
             e.operand[0] = LoadU32(a, order);
@@ -202,18 +232,19 @@ Status ContainerReader::Parse() {
     if (label_.tocSize > kMaxTocSize)
         return Status::TooLarge;
 
-    std::vector<uint8_t> tocBytes(static_cast<size_t>(label_.tocSize));
-    if (Status s = src.ReadAt(label_.tocOffset, tocBytes); s != Status::Ok)
-        return s;
-    if (Status s = ParseToc(tocBytes); s != Status::Ok)
+    if (Status s = ParseToc(); s != Status::Ok)
         return s;
     CollectNames();
     return Status::Ok;
 }
 
-Status ContainerReader::ParseToc(const std::vector<uint8_t>& tocBytes) {
+Status ContainerReader::ParseToc() {
     const uint64_t fileSize = label_.fileSize;
-    std::vector<uint32_t> valueObject; // object index of each value, in TOC order
+    // Values of one object usually follow each other, objects in the order they first appear;
+    // then the values need no regrouping (nor a second copy).
+    bool grouped = true;
+    uint32_t lastValueObject = 0;
+    std::vector<uint32_t> counts; // values per object index
     bool haveCurrent = false;
     uint32_t currentObject = 0;
     PropertyId currentProperty = kNoId;
@@ -221,90 +252,136 @@ Status ContainerReader::ParseToc(const std::vector<uint8_t>& tocBytes) {
     ObjectId pendingList = kNoId;
     bool valueOpen = false;
 
+    // A first pass counts the values and segments, so that each array is allocated once at its
+    // size (growing them would need up to three times their size at a time).
+    uint64_t valueCount = 0;
+    uint64_t segmentCount = 0;
+    const Status counted =
+        WalkToc(WindowedToc{*source_, label_.tocOffset, label_.tocSize, {}}, label_.blockSize,
+                label_.order, [&](const TocEntry& e) -> Status {
+                    const uint8_t op = e.opcode;
+                    if (op == toc::kNewObject || op == toc::kNewProperty || op == toc::kNewType) {
+                        valueOpen = false;
+                    } else if (IsSegment(op)) {
+                        valueCount += valueOpen ? 0 : 1;
+                        ++segmentCount;
+                        valueOpen = !IsFinalSegment(op);
+                    }
+                    return Status::Ok;
+                });
+    if (counted != Status::Ok)
+        return counted;
+    valueOpen = false;
     std::vector<Value> values;
+    values.reserve(static_cast<size_t>(valueCount));
+    segments_.reserve(static_cast<size_t>(segmentCount));
+
     auto objectIndex = [&](ObjectId id) {
-        auto [it, added] = objectIndex_.emplace(id, static_cast<uint32_t>(objects_.size()));
-        if (added)
-            objects_.push_back(id);
-        return it->second;
+        uint32_t index = 0;
+        const bool ascends = objects_.empty() || id > objects_.back();
+        if ((!ascends || !objectsAscending_) && IndexOf(id, &index))
+            return index;
+        if (!ascends && objectsAscending_) {
+            // IDs stop ascending: from now on they are looked up in a hash map.
+            objectsAscending_ = false;
+            for (uint32_t i = 0; i < objects_.size(); ++i)
+                objectIndex_.emplace(objects_[i], i);
+        }
+        index = static_cast<uint32_t>(objects_.size());
+        if (!objectsAscending_)
+            objectIndex_.emplace(id, index);
+        objects_.push_back(id);
+        counts.push_back(0);
+        return index;
     };
 
     const Status walked =
-        WalkToc(tocBytes, label_.blockSize, label_.order, [&](const TocEntry& e) -> Status {
-            const uint8_t op = e.opcode;
-            if (op == toc::kNewObject || op == toc::kNewProperty || op == toc::kNewType) {
-                if (op == toc::kNewObject) {
-                    currentObject = objectIndex(static_cast<ObjectId>(e.operand[0]));
-                    currentProperty = static_cast<PropertyId>(e.operand[1]);
-                    currentType = static_cast<TypeId>(e.operand[2]);
-                    haveCurrent = true;
-                } else if (!haveCurrent) {
-                    return Status::BadFile;
-                } else if (op == toc::kNewProperty) {
-                    currentProperty = static_cast<PropertyId>(e.operand[0]);
-                    currentType = static_cast<TypeId>(e.operand[1]);
-                } else {
-                    currentType = static_cast<TypeId>(e.operand[0]);
-                }
-                valueOpen = false; // a value left unfinished simply ends here
-                pendingList = kNoId;
-                return Status::Ok;
-            }
-            if (op == toc::kReferenceList) {
-                pendingList = static_cast<ObjectId>(e.operand[0]);
-                return Status::Ok;
-            }
-            if (!IsSegment(op))
-                return Status::Ok; // generation, end of buffer, no-op, reserved codes
-            if (!haveCurrent)
-                return Status::BadFile;
+        WalkToc(WindowedToc{*source_, label_.tocOffset, label_.tocSize, {}}, label_.blockSize,
+                label_.order, [&](const TocEntry& e) -> Status {
+                    const uint8_t op = e.opcode;
+                    if (op == toc::kNewObject || op == toc::kNewProperty || op == toc::kNewType) {
+                        if (op == toc::kNewObject) {
+                            currentObject = objectIndex(static_cast<ObjectId>(e.operand[0]));
+                            currentProperty = static_cast<PropertyId>(e.operand[1]);
+                            currentType = static_cast<TypeId>(e.operand[2]);
+                            haveCurrent = true;
+                        } else if (!haveCurrent) {
+                            return Status::BadFile;
+                        } else if (op == toc::kNewProperty) {
+                            currentProperty = static_cast<PropertyId>(e.operand[0]);
+                            currentType = static_cast<TypeId>(e.operand[1]);
+                        } else {
+                            currentType = static_cast<TypeId>(e.operand[0]);
+                        }
+                        valueOpen = false; // a value left unfinished simply ends here
+                        pendingList = kNoId;
+                        return Status::Ok;
+                    }
+                    if (op == toc::kReferenceList) {
+                        pendingList = static_cast<ObjectId>(e.operand[0]);
+                        return Status::Ok;
+                    }
+                    if (!IsSegment(op))
+                        return Status::Ok; // generation, end of buffer, no-op, reserved codes
+                    if (!haveCurrent)
+                        return Status::BadFile;
 
-            Segment seg;
-            if (op >= toc::kImmediate0 && op <= toc::kContdImmediate4) {
-                seg.immediate = true;
-                seg.length = op == toc::kContdImmediate4 ? 4u : op - toc::kImmediate0;
-                std::memcpy(seg.bytes, e.immediate, 4);
-            } else {
-                seg.offset = e.operand[0];
-                seg.length = e.operand[1];
-                if (seg.offset > fileSize || seg.length > fileSize - seg.offset)
-                    return Status::BadFile; // data outside the file
-            }
-            if (!valueOpen) {
-                Value v;
-                v.object = objects_[currentObject];
-                v.property = currentProperty;
-                v.type = currentType;
-                v.referenceList = pendingList;
-                v.firstSegment = static_cast<uint32_t>(segments_.size());
-                values.push_back(v);
-                valueObject.push_back(currentObject);
-                pendingList = kNoId;
-                valueOpen = true;
-            }
-            Value& v = values.back();
-            if (seg.length > UINT64_MAX - v.size)
-                return Status::BadFile;
-            v.size += seg.length;
-            ++v.segmentCount;
-            segments_.push_back(seg);
-            if (IsFinalSegment(op))
-                valueOpen = false;
-            return Status::Ok;
-        });
+                    Segment seg;
+                    if (op >= toc::kImmediate0 && op <= toc::kContdImmediate4) {
+                        seg.immediate = true;
+                        seg.length = op == toc::kContdImmediate4 ? 4u : op - toc::kImmediate0;
+                        std::memcpy(seg.bytes, e.immediate, 4);
+                    } else {
+                        seg.offset = e.operand[0];
+                        seg.length = e.operand[1];
+                        if (seg.offset > fileSize || seg.length > fileSize - seg.offset)
+                            return Status::BadFile; // data outside the file
+                    }
+                    if (!valueOpen) {
+                        Value v;
+                        v.object = objects_[currentObject];
+                        v.property = currentProperty;
+                        v.type = currentType;
+                        v.referenceList = pendingList;
+                        v.firstSegment = static_cast<uint32_t>(segments_.size());
+                        values.push_back(v);
+                        grouped = grouped && currentObject >= lastValueObject;
+                        lastValueObject = currentObject;
+                        ++counts[currentObject];
+                        pendingList = kNoId;
+                        valueOpen = true;
+                    }
+                    Value& v = values.back();
+                    if (seg.length > UINT64_MAX - v.size)
+                        return Status::BadFile;
+                    v.size += seg.length;
+                    ++v.segmentCount;
+                    segments_.push_back(seg);
+                    if (IsFinalSegment(op))
+                        valueOpen = false;
+                    return Status::Ok;
+                });
     if (walked != Status::Ok)
         return walked;
 
     // Group the values by object (objects may be split over several runs), keeping TOC order.
     valueBegin_.assign(objects_.size() + 1, 0);
-    for (uint32_t o : valueObject)
-        ++valueBegin_[o + 1];
-    for (size_t i = 1; i < valueBegin_.size(); ++i)
-        valueBegin_[i] += valueBegin_[i - 1];
-    values_.resize(values.size());
-    std::vector<uint32_t> next(valueBegin_.begin(), valueBegin_.end() - 1);
-    for (size_t i = 0; i < values.size(); ++i)
-        values_[next[valueObject[i]]++] = values[i];
+    for (size_t o = 0; o < counts.size(); ++o)
+        valueBegin_[o + 1] = valueBegin_[o] + counts[o];
+    std::vector<uint32_t>().swap(counts);
+    if (grouped) {
+        values_ = std::move(values);
+    } else {
+        values_.resize(values.size());
+        std::vector<uint32_t> next(valueBegin_.begin(), valueBegin_.end() - 1);
+        for (const Value& v : values) {
+            uint32_t o = 0;
+            IndexOf(v.object, &o);
+            values_[next[o]++] = v;
+        }
+    }
+    listAt_.assign(objects_.size(), kListNotLoaded);
+    IndexDensely();
 
     referenceListCount_ = 0;
     for (ObjectId id : objects_) {
@@ -340,12 +417,54 @@ void ContainerReader::CollectNames() {
 
 // ---- objects and values ----
 
+bool ContainerReader::IndexOf(ObjectId id, uint32_t* index) const {
+    if (id >= denseBase_ && id - denseBase_ < denseIndex_.size()) {
+        const uint32_t slot = denseIndex_[id - denseBase_];
+        *index = slot - 1;
+        return slot != 0;
+    }
+    if (!objectsAscending_) {
+        const auto it = objectIndex_.find(id);
+        if (it == objectIndex_.end())
+            return false;
+        *index = it->second;
+        return true;
+    }
+    const auto it = std::lower_bound(objects_.begin(), objects_.end(), id);
+    if (it == objects_.end() || *it != id)
+        return false;
+    *index = static_cast<uint32_t>(it - objects_.begin());
+    return true;
+}
+
+// IDs handed out densely (as writers do, from 0x10000 on) are found by a table lookup instead of
+// a binary search, which in a file of millions of objects costs a cache miss per step. The
+// table spans the IDs from the second object on (the first is the TOC object), and is made
+// only when it holds no more than two slots per object.
+void ContainerReader::IndexDensely() {
+    if (!objectsAscending_ || objects_.size() < 2)
+        return;
+    const ObjectId first = objects_[1];
+    const uint64_t span = uint64_t{objects_.back()} - first + 1;
+    if (span > 2 * uint64_t{objects_.size()})
+        return;
+    denseBase_ = first;
+    denseIndex_.assign(static_cast<size_t>(span), 0);
+    for (uint32_t i = 1; i < objects_.size(); ++i)
+        denseIndex_[objects_[i] - first] = i + 1;
+}
+
+bool ContainerReader::HasObject(ObjectId id) const {
+    uint32_t index = 0;
+    return IndexOf(id, &index);
+}
+
 std::span<const Value> ContainerReader::Values(ObjectId id) const {
-    const auto it = objectIndex_.find(id);
-    if (it == objectIndex_.end())
+    uint32_t index = 0;
+    if (!IndexOf(id, &index))
         return {};
-    const uint32_t b = valueBegin_[it->second];
-    const uint32_t e = valueBegin_[it->second + 1];
+    const uint32_t b = valueBegin_[index];
+    const uint32_t e = valueBegin_[index + 1];
     return std::span<const Value>(values_.data() + b, e - b);
 }
 
@@ -461,8 +580,10 @@ Status ContainerReader::ReadReferenceList(ObjectId list, std::vector<ReferenceEn
 ObjectId ContainerReader::Resolve(ObjectId list, uint32_t key) const {
     if (list == kNoId)
         return key;
-    auto it = listCache_.find(list);
-    if (it == listCache_.end()) {
+    uint32_t index = 0;
+    if (!IndexOf(list, &index))
+        return key;
+    if (listAt_[index] == kListNotLoaded) {
         std::vector<ReferenceEntry> entries;
         if (ReadReferenceList(list, &entries) != Status::Ok)
             entries.clear();
@@ -470,9 +591,13 @@ ObjectId ContainerReader::Resolve(ObjectId list, uint32_t key) const {
         std::stable_sort(
             entries.begin(), entries.end(),
             [](const ReferenceEntry& a, const ReferenceEntry& b) { return a.key < b.key; });
-        it = listCache_.emplace(list, std::move(entries)).first;
+        // Each list's entries follow a header entry holding their count.
+        listAt_[index] = static_cast<uint32_t>(listEntries_.size());
+        listEntries_.push_back(ReferenceEntry{static_cast<uint32_t>(entries.size()), kNoId});
+        listEntries_.insert(listEntries_.end(), entries.begin(), entries.end());
     }
-    const std::vector<ReferenceEntry>& entries = it->second;
+    const auto first = listEntries_.begin() + listAt_[index] + 1;
+    const std::span<const ReferenceEntry> entries(&*first, listEntries_[listAt_[index]].key);
     const auto found =
         std::lower_bound(entries.begin(), entries.end(), key,
                          [](const ReferenceEntry& e, uint32_t k) { return e.key < k; });
@@ -521,13 +646,11 @@ Status ContainerReader::ReadTocEntries(std::vector<TocEntry>* out) const {
     if (!out)
         return Status::InvalidArgument;
     out->clear();
-    std::vector<uint8_t> tocBytes(static_cast<size_t>(label_.tocSize));
-    if (Status s = source_->ReadAt(label_.tocOffset, tocBytes); s != Status::Ok)
-        return s;
-    return WalkToc(tocBytes, label_.blockSize, label_.order, [&](const TocEntry& e) {
-        out->push_back(e);
-        return Status::Ok;
-    });
+    return WalkToc(WindowedToc{*source_, label_.tocOffset, label_.tocSize, {}}, label_.blockSize,
+                   label_.order, [&](const TocEntry& e) {
+                       out->push_back(e);
+                       return Status::Ok;
+                   });
 }
 
 const char* ContainerReader::OpcodeName(uint8_t opcode) {

@@ -99,7 +99,7 @@ class ContainerReader {
     // Every object of the TOC (including object 1, name objects and reference lists), in the
     // order of first appearance.
     std::span<const ObjectId> Objects() const { return objects_; }
-    bool HasObject(ObjectId id) const { return objectIndex_.count(id) != 0; }
+    bool HasObject(ObjectId id) const;
     // The values of an object in TOC order (empty for an unknown object).
     std::span<const Value> Values(ObjectId id) const;
     // The first value of `property` on `object` (of `type` unless type is kNoId), or null.
@@ -143,24 +143,36 @@ class ContainerReader {
     };
     ContainerReader() = default;
     Status Parse();
-    Status ParseToc(const std::vector<uint8_t>& toc);
+    Status ParseToc();
+    // The index into objects_ of an object ID.
+    bool IndexOf(ObjectId id, uint32_t* index) const;
+    void IndexDensely();
     void CollectNames();
     ObjectId Resolve(ObjectId list, uint32_t key) const;
 
     std::unique_ptr<ByteSource> source_;
     LabelInfo label_;
     std::vector<ObjectId> objects_;
-    std::unordered_map<ObjectId, uint32_t> objectIndex_; // ID -> index into objects_
-    std::vector<uint32_t> valueBegin_;                   // per object: first index into values_
-    std::vector<Value> values_;                          // grouped by object, TOC order
+    // Objects are found by binary search while their IDs ascend in the TOC (as writers list
+    // them); a TOC that lists them otherwise gets a hash map, ID -> index into objects_.
+    bool objectsAscending_ = true;
+    std::unordered_map<ObjectId, uint32_t> objectIndex_;
+    // Index + 1 (0: no such object) of the IDs from denseBase_ on, when they are dense.
+    ObjectId denseBase_ = 0;
+    std::vector<uint32_t> denseIndex_;
+    std::vector<uint32_t> valueBegin_; // per object: first index into values_
+    std::vector<Value> values_;        // grouped by object, TOC order
     std::vector<Segment> segments_;
     std::vector<NameEntry> names_;
     std::unordered_map<std::string_view, uint32_t> propertyByName_;
     std::unordered_map<std::string_view, uint32_t> typeByName_;
     std::unordered_map<uint32_t, uint32_t> nameById_; // ID -> index into names_
     size_t referenceListCount_ = 0;
-    // Reference lists loaded on first use: list ID -> its entries.
-    mutable std::unordered_map<ObjectId, std::vector<ReferenceEntry>> listCache_;
+    // Reference lists loaded on first use, sorted by key: per object index the position in
+    // listEntries_ of a header entry whose key is the entry count, followed by the entries.
+    static constexpr uint32_t kListNotLoaded = 0xFFFFFFFFu;
+    mutable std::vector<uint32_t> listAt_;
+    mutable std::vector<ReferenceEntry> listEntries_;
 };
 
 } // namespace bento

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bento/byte_order.h"
+#include "bento/chunked_vector.h"
 #include "bento/data_writer.h"
 #include "bento/toc_encoder.h"
 #include "bento/toc_format.h"
@@ -17,41 +18,64 @@ namespace bento {
 namespace {
 
 constexpr size_t kMaxNameLength = 63; // readers keep names in 64-byte buffers (with the NUL)
+constexpr size_t kMaxNames = 0xFFF;   // values name their property and type in 12 bits each
 constexpr size_t kMaxArrayCount = 0xFFFF;
 constexpr uint8_t kPadByte = 0xFF;
+constexpr uint32_t kEnd = 0xFFFFFFFFu;       // no next value / no value yet
+constexpr size_t kTocFlushBytes = 64u << 10; // TOC bytes collected before they go to the file
 
-enum class Kind : uint8_t { Object, PropertyName, TypeName, ReferenceList, DeadList };
+// PieceList: a reference list whose entries were parked behind an open stream (see Obj).
+enum class Kind : uint8_t { Object, PropertyName, TypeName, ReferenceList, PieceList, DeadList };
 
-// One data-area piece. While a stream is open, new pieces are parked in memory; `offset` is then
-// relative to the parking area until the stream ends.
+// A data-area piece whose offset may still change: bytes parked in memory while a stream is
+// open (`offset` is then relative to the parking area until the stream ends), and streams.
+// A container never passes 4 GiB, so offsets and lengths fit 32 bits.
 struct Piece {
-    uint64_t offset;
+    uint32_t offset;
     uint32_t length;
-    bool parked;
 };
 
+// Value flags: the low three bits are the length of an immediate value.
+constexpr uint32_t kImmediateLengthMask = 0x07;
+constexpr uint32_t kData = 0x08;     // in the data area: `word` offset, `extra` length
+constexpr uint32_t kPiece = 0x10;    // in the data area: `word` piece index
+constexpr uint32_t kHasList = 0x20;  // `extra` is the value's reference list (never with kData)
+constexpr uint32_t kStreamed = 0x40; // `extra` is the stream that produced it (never with kData)
+
+// One property value of an object, 16 bytes. An object's values form a list in the order the
+// properties were first set (`next`), all kept in one pool.
 struct Val {
-    PropertyId property = kNoId;
-    TypeId type = kNoId;
-    ObjectId referenceList = kNoId; // kNoId when the value holds no references
-    StreamId stream = 0;            // the stream that produced this value, or 0
-    uint32_t piece = 0;             // index into pieces, when not immediate
-    bool immediate = true;
-    uint8_t immediateLength = 0;
-    uint8_t immediateBytes[4] = {0, 0, 0, 0};
+    uint32_t head;  // property name index (bits 0-11), type name index (12-23), flags (24-31)
+    uint32_t word;  // immediate bytes, data offset (kData) or piece index (kPiece)
+    uint32_t extra; // data length (kData), reference list ID (kHasList), stream ID (kStreamed)
+    uint32_t next;  // the object's next value, kEnd for its last
+
+    uint32_t property() const { return head & 0xFFF; }
+    uint32_t type() const { return (head >> 12) & 0xFFF; }
+    uint32_t flags() const { return head >> 24; }
+    void SetType(uint32_t name) { head = (head & ~(0xFFFu << 12)) | (name << 12); }
+    void SetFlags(uint32_t flags) { head = (head & 0x00FFFFFFu) | (flags << 24); }
+};
+static_assert(sizeof(Val) == 16);
+
+// What an ID stands for, 8 bytes (its Kind is kept apart). Ordinary objects: their first and
+// last value (kEnd when none). Name objects: the name index and, once written at Close, the
+// offset of the name string. Reference lists: the offset of their 8-byte entries (for a
+// PieceList the piece holding them) and the number of entries.
+struct Obj {
+    uint32_t a = kEnd;
+    uint32_t b = kEnd;
 };
 
-struct Obj {
-    Kind kind = Kind::Object;
-    uint32_t name = 0;       // name objects: index into names
-    uint32_t firstPiece = 0; // reference lists: their entries, consecutive pieces
-    uint32_t pieceCount = 0;
-    std::vector<Val> values; // ordinary objects, in the order the properties were first set
+struct NameRec {
+    std::string text;
+    ObjectId id;
 };
 
 struct StreamRec {
     ObjectId object;
     PropertyId property;
+    uint32_t val; // the value the stream fills
     uint64_t start;
     uint64_t size;
     bool open;
@@ -84,16 +108,22 @@ struct ContainerWriter::Impl {
     Status status = Status::Ok;
     bool closed = false;
 
-    Obj head;              // object 1
-    std::vector<Obj> objs; // object kFirstUserId + i
-    std::vector<Piece> pieces;
-    std::vector<std::string> names;
+    Obj head;                  // object 1
+    ChunkedVector<Obj> objs;   // object kFirstUserId + i
+    ChunkedVector<Kind> kinds; // the kind of object kFirstUserId + i
+    ChunkedVector<Val> vals;   // the values of every object
+    ChunkedVector<Piece> pieces;
+    std::vector<NameRec> names;
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds;
 
     std::vector<StreamRec> streams; // StreamId = index + 1
     StreamId openStream = 0;
     std::vector<uint8_t> parked;        // value bytes waiting for the open stream to end
     std::vector<uint32_t> parkedPieces; // pieces that point into `parked`
+
+    // Reused by every reference value, so that storing one allocates nothing.
+    std::vector<uint8_t> entryScratch;
+    std::unordered_set<ObjectId> seenScratch;
 
     Impl(std::unique_ptr<ByteSink> sink, const WriterOptions& options)
         : data(std::move(sink), options.bufferSize),
@@ -113,24 +143,25 @@ struct ContainerWriter::Impl {
             return nullptr;
         return &objs[id - kFirstUserId];
     }
+    // The kind of a user ID; DeadList for object 1 and IDs never handed out.
+    Kind KindOf(uint32_t id) const {
+        if (id < kFirstUserId || id - kFirstUserId >= kinds.size())
+            return Kind::DeadList;
+        return kinds[id - kFirstUserId];
+    }
     Obj* FindOrdinary(ObjectId id) {
-        Obj* o = Find(id);
-        return o && o->kind == Kind::Object ? o : nullptr;
+        return id == kTocObject || KindOf(id) == Kind::Object ? Find(id) : nullptr;
     }
-    bool Is(uint32_t id, Kind kind) {
-        const Obj* o = id == kTocObject ? nullptr : Find(id);
-        return o && o->kind == kind;
-    }
+    bool Is(uint32_t id, Kind kind) const { return KindOf(id) == kind; }
     ObjectId NextId() const { return static_cast<ObjectId>(kFirstUserId + objs.size()); }
 
-    // A fresh ID; invalidates Obj pointers into objs.
     ObjectId Allocate(Kind kind) {
         if (objs.size() >= 0xFFFFFFFFull - kFirstUserId) {
             Fail(Status::TooLarge);
             return kNoId;
         }
-        objs.emplace_back();
-        objs.back().kind = kind;
+        objs.push_back(Obj{kEnd, kEnd});
+        kinds.push_back(kind);
         return static_cast<ObjectId>(kFirstUserId + objs.size() - 1);
     }
 
@@ -139,14 +170,19 @@ struct ContainerWriter::Impl {
             return kNoId;
         if (auto it = nameIds.find(name); it != nameIds.end())
             return Is(it->second, kind) ? it->second : kNoId;
+        if (names.size() >= kMaxNames)
+            return kNoId;
         const ObjectId id = Allocate(kind);
         if (id == kNoId)
             return kNoId;
-        objs.back().name = static_cast<uint32_t>(names.size());
-        names.emplace_back(name);
-        nameIds.emplace(names.back(), id);
+        objs.back().a = static_cast<uint32_t>(names.size());
+        names.push_back(NameRec{std::string(name), id});
+        nameIds.emplace(names.back().text, id);
         return id;
     }
+    // The name index of a declared property or type ID.
+    uint32_t NameIndex(uint32_t id) { return Find(id)->a; }
+    ObjectId NameId(uint32_t index) const { return names[index].id; }
 
     uint64_t Reserved() const { return data.end() + parked.size(); }
 
@@ -157,26 +193,28 @@ struct ContainerWriter::Impl {
         return Status::Ok;
     }
 
-    // Places bytes in the data area (or parks them behind an open stream) as `count`
-    // consecutive pieces of equal length; returns the index of the first piece.
-    Status Place(std::span<const uint8_t> bytes, size_t count, uint32_t* first) {
+    // Places bytes in the data area at *offset, or, while a stream is open, parks them behind
+    // it: then *offset is kEnd and *piece a piece that follows them (its offset is fixed when
+    // the stream ends). Values set meanwhile are few; the many others need no piece.
+    Status Place(std::span<const uint8_t> bytes, uint32_t* offset, uint32_t* piece) {
         if (Status s = Room(bytes.size()); s != Status::Ok)
             return s;
-        const bool park = openStream != 0;
-        uint64_t base = park ? parked.size() : data.end();
-        if (park) {
-            parked.insert(parked.end(), bytes.begin(), bytes.end());
-        } else if (Status s = data.Append(bytes); s != Status::Ok) {
-            return Fail(s);
+        const auto length = static_cast<uint32_t>(bytes.size());
+        if (openStream == 0) {
+            *offset = static_cast<uint32_t>(data.end());
+            if (Status s = data.Append(bytes); s != Status::Ok)
+                return Fail(s);
+            return Status::Ok;
         }
-        *first = static_cast<uint32_t>(pieces.size());
-        const uint32_t length = count ? static_cast<uint32_t>(bytes.size() / count) : 0;
-        for (size_t i = 0; i < count; ++i, base += length) {
-            if (park)
-                parkedPieces.push_back(static_cast<uint32_t>(pieces.size()));
-            pieces.push_back(Piece{base, length, park});
-        }
+        *offset = kEnd;
+        *piece = NewPiece(static_cast<uint32_t>(parked.size()), length);
+        parkedPieces.push_back(*piece);
+        parked.insert(parked.end(), bytes.begin(), bytes.end());
         return Status::Ok;
+    }
+    uint32_t NewPiece(uint32_t offset, uint32_t length) {
+        pieces.push_back(Piece{offset, length});
+        return static_cast<uint32_t>(pieces.size() - 1);
     }
 
     // Moves the parked value bytes behind the stream that just ended.
@@ -184,24 +222,29 @@ struct ContainerWriter::Impl {
         const uint64_t base = data.end();
         if (Status s = data.Append(parked); s != Status::Ok)
             return Fail(s);
-        for (uint32_t i : parkedPieces) {
-            pieces[i].offset += base;
-            pieces[i].parked = false;
-        }
+        for (uint32_t i : parkedPieces)
+            pieces[i].offset += static_cast<uint32_t>(base);
         parked.clear();
         parkedPieces.clear();
         return Status::Ok;
     }
 
-    // Index of the slot for `property` on `o`: the existing one (replaced in place) or a new one.
-    size_t Slot(Obj* o, PropertyId property) {
-        for (size_t i = 0; i < o->values.size(); ++i) {
-            if (o->values[i].property == property)
+    // The index of the value of `property` on `o`: the existing one (replaced in place) or a
+    // new one at the end of the object's list.
+    uint32_t Slot(Obj* o, PropertyId property) {
+        const uint32_t name = NameIndex(property);
+        for (uint32_t i = o->a; i != kEnd; i = vals[i].next) {
+            if (vals[i].property() == name)
                 return i;
         }
-        o->values.emplace_back();
-        o->values.back().property = property;
-        return o->values.size() - 1;
+        const auto index = static_cast<uint32_t>(vals.size());
+        vals.push_back(Val{name, 0, 0, kEnd});
+        if (o->a == kEnd)
+            o->a = index;
+        else
+            vals[o->b].next = index;
+        o->b = index;
+        return index;
     }
 
     Status CheckSet(ObjectId object, PropertyId property, TypeId type) {
@@ -218,39 +261,56 @@ struct ContainerWriter::Impl {
         return Status::Ok;
     }
 
-    // Turns a slot into a plain value: forgets its stream and retires its reference list.
+    // Turns a value into a plain one: forgets its stream and retires its reference list.
     void Detach(Val& v) {
-        if (v.referenceList != kNoId)
-            objs[v.referenceList - kFirstUserId].kind = Kind::DeadList;
-        v.referenceList = kNoId;
-        v.stream = 0;
+        if (v.flags() & kHasList)
+            kinds[v.extra - kFirstUserId] = Kind::DeadList;
+        if (v.flags() & (kHasList | kStreamed)) {
+            v.SetFlags(v.flags() & ~(kHasList | kStreamed));
+            v.extra = 0;
+        }
     }
 
+    // Keeps the value's list or stream (in `extra`) and sets its bytes.
     static void SetImmediate(Val& v, std::span<const uint8_t> bytes) {
-        v.immediate = true;
-        v.immediateLength = static_cast<uint8_t>(bytes.size());
-        std::memset(v.immediateBytes, 0, sizeof v.immediateBytes);
+        uint8_t b[4] = {0, 0, 0, 0};
         if (!bytes.empty())
-            std::memcpy(v.immediateBytes, bytes.data(), bytes.size());
+            std::memcpy(b, bytes.data(), bytes.size());
+        std::memcpy(&v.word, b, 4);
+        if (v.flags() & kData)
+            v.extra = 0;
+        v.SetFlags((v.flags() & ~(kImmediateLengthMask | kData | kPiece)) |
+                   static_cast<uint32_t>(bytes.size()));
+    }
+    static void SetPiece(Val& v, uint32_t piece) {
+        if (v.flags() & kData)
+            v.extra = 0;
+        v.word = piece;
+        v.SetFlags((v.flags() & ~(kImmediateLengthMask | kData)) | kPiece);
     }
 
-    // Stores bytes for the slot: immediate up to 4 bytes, else one data-area piece (always one
-    // piece when `inDataArea`, unless the value is empty).
-    Status Store(ObjectId object, size_t slot, TypeId type, std::span<const uint8_t> bytes,
-                 bool inDataArea = false) {
+    // Stores bytes for the value: immediate up to 4 bytes, else in the data area (always there
+    // when `inDataArea`, unless the value is empty). Values with a list or stream keep their
+    // data-area bytes in a piece, so that `extra` stays theirs.
+    Status Store(Val& v, TypeId type, std::span<const uint8_t> bytes, bool inDataArea = false) {
         const bool immediate = bytes.empty() || (bytes.size() <= 4 && !inDataArea);
+        uint32_t offset = kEnd;
         uint32_t piece = 0;
         if (!immediate) {
-            if (Status s = Place(bytes, 1, &piece); s != Status::Ok)
+            if (Status s = Place(bytes, &offset, &piece); s != Status::Ok)
                 return s;
         }
-        Val& v = Find(object)->values[slot];
-        v.type = type;
+        v.SetType(NameIndex(type));
         if (immediate) {
             SetImmediate(v, bytes);
+        } else if (offset == kEnd) {
+            SetPiece(v, piece);
+        } else if (v.flags() & (kHasList | kStreamed)) {
+            SetPiece(v, NewPiece(offset, static_cast<uint32_t>(bytes.size())));
         } else {
-            v.immediate = false;
-            v.piece = piece;
+            v.word = offset;
+            v.extra = static_cast<uint32_t>(bytes.size());
+            v.SetFlags((v.flags() & ~(kImmediateLengthMask | kPiece)) | kData);
         }
         return Status::Ok;
     }
@@ -259,51 +319,61 @@ struct ContainerWriter::Impl {
                     std::span<const uint8_t> bytes, bool inDataArea = false) {
         if (Status s = CheckSet(object, property, type); s != Status::Ok)
             return s;
-        Obj* o = Find(object);
-        const size_t slot = Slot(o, property);
-        Detach(o->values[slot]);
-        return Store(object, slot, type, bytes, inDataArea);
+        Val& v = vals[Slot(Find(object), property)];
+        Detach(v);
+        return Store(v, type, bytes, inDataArea);
     }
 
     // A referencing value plus its list: one 8-byte {key, ID} entry per distinct target.
     Status SetReferences(ObjectId object, PropertyId property, TypeId type,
                          std::span<const uint8_t> valueBytes, std::span<const ObjectId> targets) {
-        Obj* o = Find(object);
-        const size_t slot = Slot(o, property);
-        o->values[slot].stream = 0;
-        ObjectId list = o->values[slot].referenceList;
-        if (list == kNoId) {
+        Val& v = vals[Slot(Find(object), property)];
+        if (v.flags() & kStreamed) {
+            v.SetFlags(v.flags() & ~kStreamed);
+            v.extra = 0;
+        }
+        if (!(v.flags() & kHasList)) {
             // The list is created when the reference is first stored, so it takes the next ID.
-            list = Allocate(Kind::ReferenceList);
+            const ObjectId list = Allocate(Kind::ReferenceList);
             if (list == kNoId)
                 return status;
-            Find(object)->values[slot].referenceList = list;
+            if (v.flags() & kData) // a plain data-area value until now: move it to a piece
+                SetPiece(v, NewPiece(v.word, v.extra));
+            v.extra = list;
+            v.SetFlags(v.flags() | kHasList);
         }
-        if (Status s = Store(object, slot, type, valueBytes); s != Status::Ok)
+        const ObjectId list = v.extra;
+        if (Status s = Store(v, type, valueBytes); s != Status::Ok)
             return s;
 
-        std::vector<uint8_t> entries;
-        entries.reserve(targets.size() * 8);
-        std::unordered_set<ObjectId> seen;
-        seen.reserve(targets.size());
-        for (ObjectId t : targets) {
-            if (!seen.insert(t).second)
+        entryScratch.clear();
+        const bool hashed = targets.size() > 16;
+        if (hashed)
+            seenScratch.clear();
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const ObjectId t = targets[i];
+            const bool seen = hashed ? !seenScratch.insert(t).second
+                                     : std::find(targets.begin(), targets.begin() + i, t) !=
+                                           targets.begin() + i;
+            if (seen)
                 continue;
             uint8_t e[8];
             StoreU32(e, t, ByteOrder::Little);
             StoreU32(e + 4, t, ByteOrder::Little);
-            entries.insert(entries.end(), e, e + 8);
+            entryScratch.insert(entryScratch.end(), e, e + 8);
         }
-        const size_t count = entries.size() / 8;
-        uint32_t first = 0;
+        const auto count = static_cast<uint32_t>(entryScratch.size() / 8);
+        uint32_t offset = 0;
+        uint32_t piece = 0;
         if (count > 0) {
-            if (Status s = Place(entries, count, &first); s != Status::Ok)
+            if (Status s = Place(entryScratch, &offset, &piece); s != Status::Ok)
                 return s;
         }
+        const bool parkedList = count > 0 && offset == kEnd;
+        kinds[list - kFirstUserId] = parkedList ? Kind::PieceList : Kind::ReferenceList;
         Obj& l = objs[list - kFirstUserId];
-        l.kind = Kind::ReferenceList;
-        l.firstPiece = first;
-        l.pieceCount = static_cast<uint32_t>(count);
+        l.a = parkedList ? piece : offset;
+        l.b = count;
         return Status::Ok;
     }
 
@@ -315,10 +385,18 @@ struct ContainerWriter::Impl {
         return Status::Ok;
     }
 
+    // The value a stream fills, or null once it was replaced by another value.
+    Val* StreamValue(StreamId id) {
+        Val& v = vals[streams[id - 1].val];
+        return (v.flags() & kStreamed) && v.extra == id ? &v : nullptr;
+    }
+
     Status EndStream(StreamId id);
     Status Close();
     void WriteValue(TocEncoder& toc, const Val& v);
-    Status BuildToc(uint64_t tocOffset, std::vector<uint8_t>* out);
+    void WriteObject(TocEncoder& toc, ObjectId id, Kind kind, const Obj& o);
+    Status TakeToc(TocEncoder& toc);
+    Status WriteToc();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -327,39 +405,89 @@ Status ContainerWriter::Impl::EndStream(StreamId id) {
     StreamRec& st = streams[id - 1];
     st.open = false;
     openStream = 0;
-    // The stream's slot is still in place: nothing could replace it while it was open.
-    Obj* o = Find(st.object);
-    Val* v = nullptr;
-    for (Val& candidate : o->values) {
-        if (candidate.stream == id)
-            v = &candidate;
-    }
+    // The stream's value is still in place: nothing could replace it while it was open.
+    Val& v = vals[st.val];
     if (st.size <= 4) {
         // Short values are immediates like any other; give the bytes back to the data area.
-        SetImmediate(*v, std::span<const uint8_t>(st.head, static_cast<size_t>(st.size)));
+        SetImmediate(v, std::span<const uint8_t>(st.head, static_cast<size_t>(st.size)));
         if (Status s = data.Rewind(st.start); s != Status::Ok)
             return Fail(s);
     } else {
-        pieces[v->piece].length = static_cast<uint32_t>(st.size);
+        pieces[v.word].length = static_cast<uint32_t>(st.size);
     }
     return Unpark();
 }
 
 void ContainerWriter::Impl::WriteValue(TocEncoder& toc, const Val& v) {
-    if (v.referenceList != kNoId)
-        toc.ReferenceList(v.referenceList);
-    if (v.immediate) {
-        toc.Immediate(v.immediateBytes, v.immediateLength);
+    const uint32_t flags = v.flags();
+    if (flags & kHasList)
+        toc.ReferenceList(v.extra);
+    if (flags & kData) {
+        toc.Segment(v.word, v.extra, false);
+    } else if (flags & kPiece) {
+        const Piece& p = pieces[v.word];
+        toc.Segment(p.offset, p.length, false);
     } else {
-        const Piece& p = pieces[v.piece];
-        toc.Segment(static_cast<uint32_t>(p.offset), p.length, false);
+        uint8_t b[4];
+        std::memcpy(b, &v.word, 4);
+        toc.Immediate(b, flags & kImmediateLengthMask);
     }
 }
 
-Status ContainerWriter::Impl::BuildToc(uint64_t tocOffset, std::vector<uint8_t>* out) {
+void ContainerWriter::Impl::WriteObject(TocEncoder& toc, ObjectId id, Kind kind, const Obj& o) {
     namespace wk = well_known;
+    switch (kind) {
+    case Kind::PropertyName:
+    case Kind::TypeName:
+        toc.NewObject(id, kind == Kind::PropertyName ? wk::kGlobalPropertyName
+                                                     : wk::kGlobalTypeName,
+                      wk::kAscii7);
+        toc.Segment(o.b, static_cast<uint32_t>(names[o.a].text.size() + 1), false);
+        break;
+    case Kind::ReferenceList:
+    case Kind::PieceList: {
+        toc.NewObject(id, wk::kReferences, wk::kReferenceData);
+        if (o.b == 0) {
+            toc.Immediate(nullptr, 0);
+            break;
+        }
+        const uint32_t first = kind == Kind::PieceList ? pieces[o.a].offset : o.a;
+        for (uint32_t k = 0; k < o.b; ++k)
+            toc.Segment(first + 8 * k, 8, k + 1 < o.b);
+        break;
+    }
+    case Kind::Object:
+        for (uint32_t i = o.a; i != kEnd; i = vals[i].next) {
+            const Val& v = vals[i];
+            if (i == o.a)
+                toc.NewObject(id, NameId(v.property()), NameId(v.type()));
+            else
+                toc.NewProperty(NameId(v.property()), NameId(v.type()));
+            WriteValue(toc, v);
+        }
+        break;
+    case Kind::DeadList:
+        break;
+    }
+}
+
+// Hands the TOC bytes the encoder has finished to the file.
+Status ContainerWriter::Impl::TakeToc(TocEncoder& toc) {
+    const std::span<const uint8_t> bytes = toc.CompleteBlocks();
+    if (Status s = Room(bytes.size()); s != Status::Ok)
+        return s;
+    if (Status s = data.Append(bytes); s != Status::Ok)
+        return Fail(s);
+    toc.DropTaken();
+    return Status::Ok;
+}
+
+// Writes the TOC at the end of the data area as it is encoded, then fills in its own extent
+// and the container's.
+Status ContainerWriter::Impl::WriteToc() {
+    namespace wk = well_known;
+    const uint64_t tocOffset = data.end();
     TocEncoder toc;
-    toc.Reserve(64 + objs.size() * 40);
     uint8_t b[4];
 
     toc.NewObject(kTocObject, wk::kTocSeed, wk::kTocType);
@@ -375,57 +503,45 @@ Status ContainerWriter::Impl::BuildToc(uint64_t tocOffset, std::vector<uint8_t>*
     toc.NewProperty(wk::kTocDeleted, wk::kTocType);
     StoreU32(b, 0, ByteOrder::Little);
     toc.Immediate(b, 4);
-    for (const Val& v : head.values) {
-        toc.NewProperty(v.property, v.type);
-        WriteValue(toc, v);
+    for (uint32_t i = head.a; i != kEnd; i = vals[i].next) {
+        toc.NewProperty(NameId(vals[i].property()), NameId(vals[i].type()));
+        WriteValue(toc, vals[i]);
     }
 
     for (size_t i = 0; i < objs.size(); ++i) {
-        const Obj& o = objs[i];
-        const auto id = static_cast<ObjectId>(kFirstUserId + i);
-        switch (o.kind) {
-        case Kind::PropertyName:
-        case Kind::TypeName: {
-            const Piece& p = pieces[o.firstPiece];
-            toc.NewObject(
-                id, o.kind == Kind::PropertyName ? wk::kGlobalPropertyName : wk::kGlobalTypeName,
-                wk::kAscii7);
-            toc.Segment(static_cast<uint32_t>(p.offset), p.length, false);
-            break;
-        }
-        case Kind::ReferenceList:
-            toc.NewObject(id, wk::kReferences, wk::kReferenceData);
-            if (o.pieceCount == 0)
-                toc.Immediate(nullptr, 0);
-            for (uint32_t k = 0; k < o.pieceCount; ++k) {
-                const Piece& p = pieces[o.firstPiece + k];
-                toc.Segment(static_cast<uint32_t>(p.offset), p.length, k + 1 < o.pieceCount);
-            }
-            break;
-        case Kind::Object:
-            for (size_t k = 0; k < o.values.size(); ++k) {
-                const Val& v = o.values[k];
-                if (k == 0)
-                    toc.NewObject(id, v.property, v.type);
-                else
-                    toc.NewProperty(v.property, v.type);
-                WriteValue(toc, v);
-            }
-            break;
-        case Kind::DeadList:
-            break;
+        WriteObject(toc, static_cast<ObjectId>(kFirstUserId + i), kinds[i], objs[i]);
+        if (toc.bytes().size() >= kTocFlushBytes) {
+            if (Status s = TakeToc(toc); s != Status::Ok)
+                return s;
         }
     }
     toc.Finish();
+    if (Status s = TakeToc(toc); s != Status::Ok)
+        return s;
 
-    const uint64_t tocSize = toc.bytes().size();
+    const uint64_t tocSize = toc.size();
     const uint64_t fileSize = tocOffset + tocSize + toc::kLabelSize;
     if (fileSize > limit)
         return Fail(Status::TooLarge);
-    toc.PatchU32(tocExtentAt, static_cast<uint32_t>(tocOffset));
-    toc.PatchU32(tocExtentAt + 4, static_cast<uint32_t>(tocSize));
-    toc.PatchU32(containerExtentAt + 4, static_cast<uint32_t>(fileSize));
-    *out = toc.bytes();
+    uint8_t extent[8];
+    StoreU32(extent, static_cast<uint32_t>(tocOffset), ByteOrder::Little);
+    StoreU32(extent + 4, static_cast<uint32_t>(tocSize), ByteOrder::Little);
+    if (Status s = data.Patch(tocOffset + tocExtentAt, extent); s != Status::Ok)
+        return Fail(s);
+    StoreU32(b, static_cast<uint32_t>(fileSize), ByteOrder::Little);
+    if (Status s = data.Patch(tocOffset + containerExtentAt + 4, b); s != Status::Ok)
+        return Fail(s);
+
+    uint8_t label[toc::kLabelSize];
+    std::memcpy(label, toc::kLabelMagic, sizeof toc::kLabelMagic);
+    StoreU16(label + toc::kLabelFlagsAt, toc::kLabelFlags, ByteOrder::Little);
+    StoreU16(label + toc::kLabelBlockAt, toc::kBlockSize / toc::kBlockUnit, ByteOrder::Little);
+    StoreU16(label + toc::kLabelMajorAt, toc::kMajorVersion, ByteOrder::Little);
+    StoreU16(label + toc::kLabelMinorAt, toc::kMinorVersion, ByteOrder::Little);
+    StoreU32(label + toc::kLabelTocOffsetAt, static_cast<uint32_t>(tocOffset), ByteOrder::Little);
+    StoreU32(label + toc::kLabelTocSizeAt, static_cast<uint32_t>(tocSize), ByteOrder::Little);
+    if (Status s = data.Append(label); s != Status::Ok)
+        return Fail(s);
     return Status::Ok;
 }
 
@@ -441,21 +557,19 @@ Status ContainerWriter::Impl::Close() {
     }
 
     // Name strings last, sorted by their bytes, each with its NUL.
-    std::vector<uint32_t> order;
-    order.reserve(names.size());
-    for (size_t i = 0; i < objs.size(); ++i) {
-        if (objs[i].kind == Kind::PropertyName || objs[i].kind == Kind::TypeName)
-            order.push_back(static_cast<uint32_t>(i));
-    }
+    std::vector<uint32_t> order(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
     std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return names[objs[a].name] < names[objs[b].name]; });
+              [&](uint32_t a, uint32_t b) { return names[a].text < names[b].text; });
     for (uint32_t i : order) {
-        const std::string& n = names[objs[i].name];
-        uint32_t piece = 0;
+        const std::string& n = names[i].text;
+        uint32_t offset = 0;
+        uint32_t piece = 0; // no stream is open any more: nothing is parked
         const auto* p = reinterpret_cast<const uint8_t*>(n.c_str());
-        if (Place(std::span<const uint8_t>(p, n.size() + 1), 1, &piece) != Status::Ok)
+        if (Place(std::span<const uint8_t>(p, n.size() + 1), &offset, &piece) != Status::Ok)
             break;
-        objs[i].firstPiece = piece;
+        objs[names[i].id - kFirstUserId].b = offset;
     }
     // Pad the data area so the TOC starts on a 4-byte boundary.
     const size_t pad = static_cast<size_t>((4 - data.end() % 4) % 4);
@@ -463,27 +577,8 @@ Status ContainerWriter::Impl::Close() {
         if (Status s = data.Fill(kPadByte, pad); s != Status::Ok)
             Fail(s);
     }
-
-    std::vector<uint8_t> tocBytes;
-    const uint64_t tocOffset = data.end();
     if (status == Status::Ok)
-        BuildToc(tocOffset, &tocBytes);
-    if (status == Status::Ok) {
-        uint8_t label[toc::kLabelSize];
-        std::memcpy(label, toc::kLabelMagic, sizeof toc::kLabelMagic);
-        StoreU16(label + toc::kLabelFlagsAt, toc::kLabelFlags, ByteOrder::Little);
-        StoreU16(label + toc::kLabelBlockAt, toc::kBlockSize / toc::kBlockUnit, ByteOrder::Little);
-        StoreU16(label + toc::kLabelMajorAt, toc::kMajorVersion, ByteOrder::Little);
-        StoreU16(label + toc::kLabelMinorAt, toc::kMinorVersion, ByteOrder::Little);
-        StoreU32(label + toc::kLabelTocOffsetAt, static_cast<uint32_t>(tocOffset),
-                 ByteOrder::Little);
-        StoreU32(label + toc::kLabelTocSizeAt, static_cast<uint32_t>(tocBytes.size()),
-                 ByteOrder::Little);
-        if (Status s = data.Append(tocBytes); s != Status::Ok)
-            Fail(s);
-        else if (Status s2 = data.Append(label); s2 != Status::Ok)
-            Fail(s2);
-    }
+        WriteToc();
     closed = true;
     const Status finished = data.Finish();
     if (status == Status::Ok && finished != Status::Ok)
@@ -583,17 +678,15 @@ Status ContainerWriter::BeginStream(ObjectId object, PropertyId property, TypeId
     if (impl_->streams.size() >= 0xFFFFFFFEull)
         return Status::InvalidArgument;
     Impl& m = *impl_;
-    Obj* o = m.Find(object);
-    const size_t slot = m.Slot(o, property);
-    Val& v = o->values[slot];
+    const uint32_t val = m.Slot(m.Find(object), property);
+    Val& v = m.vals[val];
     m.Detach(v);
     const auto id = static_cast<StreamId>(m.streams.size() + 1);
-    v.type = type;
-    v.stream = id;
-    v.immediate = false;
-    v.piece = static_cast<uint32_t>(m.pieces.size());
-    m.pieces.push_back(Piece{m.data.end(), 0, false});
-    m.streams.push_back(StreamRec{object, property, m.data.end(), 0, true, {0, 0, 0, 0}});
+    v.SetType(m.NameIndex(type));
+    Impl::SetPiece(v, m.NewPiece(static_cast<uint32_t>(m.data.end()), 0));
+    v.extra = id;
+    v.SetFlags(v.flags() | kStreamed);
+    m.streams.push_back(StreamRec{object, property, val, m.data.end(), 0, true, {0, 0, 0, 0}});
     m.openStream = id;
     *out = id;
     return Status::Ok;
@@ -646,17 +739,13 @@ Status ContainerWriter::PatchStream(StreamId stream, uint64_t offsetInStream,
     if (offsetInStream > st.size || bytes.size() > st.size - offsetInStream)
         return Status::InvalidArgument;
     // The value may have been replaced since; then there is nothing left to patch.
-    Val* v = nullptr;
-    for (Val& candidate : m.Find(st.object)->values) {
-        if (candidate.stream == stream)
-            v = &candidate;
-    }
+    Val* v = m.StreamValue(stream);
     if (!v)
         return Status::InvalidArgument;
     for (size_t i = 0; i < bytes.size() && offsetInStream + i < 4; ++i)
         st.head[offsetInStream + i] = bytes[i];
-    if (!st.open && v->immediate) {
-        std::memcpy(v->immediateBytes, st.head, sizeof st.head);
+    if (!st.open && !(v->flags() & kPiece)) {
+        std::memcpy(&v->word, st.head, sizeof st.head);
         return Status::Ok;
     }
     if (Status s = m.data.Patch(st.start + offsetInStream, bytes); s != Status::Ok)

@@ -20,6 +20,10 @@
 //   padding, the first new-object/new-property entry of a block is followed by a generation
 //   entry (04 01000000), and the TOC is rounded to a multiple of 4 with 0x18 and FF bytes.
 //
+// Memory: until Close the writer keeps 16 bytes per property value and 8 per object ID (values
+// set while a stream is open, and values with a reference list and more than 4 bytes, 8 more);
+// the TOC goes to the file block by block as Close encodes it.
+//
 // Error model: the first failure (I/O, size limit) is sticky. Every later call returns it, and
 // Close returns it without writing the label, so a failed file never looks complete; the caller
 // deletes it. A writer destroyed without Close abandons its file the same way.
@@ -61,8 +65,9 @@ class ContainerWriter {
 
     // The ID of the property or type with this global name, declaring it on first use (constant
     // time, hashed). A name is printable ASCII with at least one ':' and at most 63 characters;
-    // it must not be used both as a property and as a type name. Returns kNoId for a name that
-    // breaks these rules or when the writer has failed or is closed.
+    // it must not be used both as a property and as a type name. A container takes up to 4,095
+    // names. Returns kNoId for a name that breaks these rules, when the names are used up, or
+    // when the writer has failed or is closed.
     PropertyId Property(std::string_view globalName);
     TypeId Type(std::string_view globalName);
 

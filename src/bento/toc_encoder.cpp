@@ -24,14 +24,14 @@ void TocEncoder::EndBlock() {
 
 size_t TocEncoder::Begin(uint8_t opcode, size_t operandBytes, bool* generation) {
     const bool start = opcode == toc::kNewObject || opcode == toc::kNewProperty;
-    bool needsGeneration = start && lastStartBlock_ != out_.size() / kBlock;
+    bool needsGeneration = start && lastStartBlock_ != size() / kBlock;
     const size_t need = 1 + operandBytes + (needsGeneration ? kGenerationEntry : 0);
     if (out_.size() % kBlock + need > kBlock) {
         EndBlock();
         needsGeneration = start; // the first start entry of the fresh block
     }
     if (needsGeneration)
-        lastStartBlock_ = out_.size() / kBlock;
+        lastStartBlock_ = size() / kBlock;
     if (generation)
         *generation = needsGeneration;
     out_.push_back(opcode);
@@ -73,7 +73,7 @@ size_t TocEncoder::Segment(uint32_t offset, uint32_t length, bool continued) {
     const size_t at = Begin(continued ? toc::kContdOffset4Len4 : toc::kOffset4Len4, 8, nullptr);
     StoreU32(&out_[at], offset, ByteOrder::Little);
     StoreU32(&out_[at + 4], length, ByteOrder::Little);
-    return at;
+    return static_cast<size_t>(taken_ + at);
 }
 
 void TocEncoder::Immediate(const uint8_t* bytes, size_t length) {
@@ -87,6 +87,7 @@ void TocEncoder::Immediate(const uint8_t* bytes, size_t length) {
 }
 
 void TocEncoder::Finish() {
+    finished_ = true;
     if (out_.size() % 4 == 0)
         return;
     out_.push_back(toc::kEndOfBuffer);
@@ -95,7 +96,18 @@ void TocEncoder::Finish() {
 }
 
 void TocEncoder::PatchU32(size_t position, uint32_t value) {
-    StoreU32(&out_[position], value, ByteOrder::Little);
+    StoreU32(&out_[position - taken_], value, ByteOrder::Little);
+}
+
+std::span<const uint8_t> TocEncoder::CompleteBlocks() const {
+    const size_t n = finished_ ? out_.size() : out_.size() / kBlock * kBlock;
+    return std::span<const uint8_t>(out_.data(), n);
+}
+
+void TocEncoder::DropTaken() {
+    const size_t n = CompleteBlocks().size();
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n));
+    taken_ += n;
 }
 
 } // namespace bento

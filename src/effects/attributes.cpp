@@ -79,7 +79,7 @@ void AddClipIdentityAttributes(const BuildContext& ctx, omfTrackHdl_t track,
     if (ctx.event == nullptr || component == nullptr) {
         return;
     }
-    const OMFEvent_tCS7& rec = ctx.event->record;
+    const EventRecord& rec = ctx.event->record;
     const NamedText entries[] = {
         {"NameTag", FieldText(rec.clipName)},
         {"ReelName", FieldText(rec.reelName)},
@@ -94,7 +94,7 @@ void AddClipOriginAttributes(const BuildContext& ctx, omfHdl_t file, omfObject_t
     if (ctx.event == nullptr || component == nullptr) {
         return;
     }
-    const OMFEvent_tCS7& rec = ctx.event->record;
+    const EventRecord& rec = ctx.event->record;
     const NamedText entries[] = {
         {"OrigMediaPath", FieldText(rec.originMediaPath)},
         {"ClipID", ClipIdText(rec.clipID)},

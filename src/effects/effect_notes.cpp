@@ -45,7 +45,7 @@ void AddEffectNotes(const BuildContext& ctx, omfTrackHdl_t track, omfObject_t* c
     if (ctx.event == nullptr || component == nullptr) {
         return;
     }
-    const OMFEvent_tCS7& rec = ctx.event->record;
+    const EventRecord& rec = ctx.event->record;
     const NamedText entries[] = {
         {"Reverb", FieldText(rec.reverbSetting)},
         {"AudioEQ", FieldText(rec.eqSetting)},

@@ -78,7 +78,7 @@ omfErr_t MakeGainAndPan(BuildContext& ctx, omfTrackHdl_t track, omfRational_t* g
     if (ctx.event == nullptr) {
         return AppendUnchanged(file, track, *clip, OM_ERR_NULL_PARAM);
     }
-    OMFEvent_tCS7& rec = ctx.event->record;
+    EventRecord& rec = ctx.event->record;
     const CMList<varyValues>& gainPoints = ctx.event->gainPoints;
     const CMList<varyValues>& panPoints = ctx.event->panPoints;
     const bool folded = gainOption != 0;

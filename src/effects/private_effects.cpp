@@ -36,7 +36,7 @@ omfErr_t AddPrivateAudioEffects(const BuildContext& ctx, omfTrackHdl_t track, om
         return OM_ERR_NULL_PARAM;
     }
     omfHdl_t file = track->file;
-    const OMFEvent_tCS7& rec = ctx.event->record;
+    const EventRecord& rec = ctx.event->record;
     const std::string eq = FieldText(rec.eqSetting);
     const std::string reverb = FieldText(rec.reverbSetting);
     const std::string dynamics = FieldText(rec.dynamicsSetting);

@@ -13,6 +13,7 @@
 //    "toc": [{"position", "opcode", "name", "operands": [..], "immediate": "hex"}]}  (optional)
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -30,5 +31,12 @@ nlohmann::json ContainerToJson(const bento::ContainerReader& reader,
 // Text form of the same facts, one line per object and per value.
 std::string ContainerToText(const bento::ContainerReader& reader,
                             const ContainerViewOptions& options = {});
+
+// The same two forms written to `out` object by object, so that the view of a large container is
+// never held whole: the text of ContainerToText, and the JSON of ContainerToJson(...).dump(2).
+void WriteContainerText(const bento::ContainerReader& reader, const ContainerViewOptions& options,
+                        std::ostream& out);
+void WriteContainerJson(const bento::ContainerReader& reader, const ContainerViewOptions& options,
+                        std::ostream& out);
 
 } // namespace omfread

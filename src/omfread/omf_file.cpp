@@ -1,5 +1,7 @@
 #include "omfread/omf_file.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace omfread {
@@ -253,8 +255,11 @@ Object OmfFile::Get(bento::ObjectId id) const {
 }
 
 std::string_view OmfFile::ClassOf(bento::ObjectId id) const {
-    const auto it = classOf_.find(id);
-    return it == classOf_.end() ? std::string_view{} : std::string_view(it->second);
+    const auto it =
+        std::lower_bound(classOf_.begin(), classOf_.end(), id,
+                         [](const ClassEntry& e, bento::ObjectId k) { return e.id < k; });
+    return it == classOf_.end() || it->id != id ? std::string_view{}
+                                                : std::string_view(it->cls, sizeof it->cls);
 }
 
 std::vector<Object> OmfFile::ObjectsOfClass(std::string_view cls) const {
@@ -380,12 +385,15 @@ bool OmfFile::Index(std::string* error) {
             const bento::Value* v = reader_->Find(id, classProp);
             if (!v || v->size != 4)
                 continue;
-            std::vector<uint8_t> bytes;
-            if (reader_->ReadValue(*v, &bytes, 4) != bento::Status::Ok)
+            ClassEntry entry{id, {}};
+            auto* bytes = reinterpret_cast<uint8_t*>(entry.cls);
+            if (reader_->ReadRange(*v, 0, std::span<uint8_t>(bytes, 4)) != bento::Status::Ok)
                 continue;
-            classOf_.emplace(id, *DecodeClassId(bytes));
+            classOf_.push_back(entry);
             classed_.push_back(id);
         }
+        std::sort(classOf_.begin(), classOf_.end(),
+                  [](const ClassEntry& a, const ClassEntry& b) { return a.id < b.id; });
     }
     if (ClassOf(bento::kTocObject) != "HEAD")
         problems_.push_back("object 1 is not of class HEAD");

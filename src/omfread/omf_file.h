@@ -181,7 +181,12 @@ class OmfFile {
     bento::ByteOrder order_ = bento::ByteOrder::Little;
     VersionType version_;
     ClassHierarchy classes_;
-    std::unordered_map<bento::ObjectId, std::string> classOf_;
+    // The class of every object that has one, sorted by ID.
+    struct ClassEntry {
+        bento::ObjectId id;
+        char cls[4];
+    };
+    std::vector<ClassEntry> classOf_;
     std::vector<bento::ObjectId> classed_; // objects with a class, in file order
     std::unordered_map<MobId, std::vector<bento::ObjectId>, MobIdHash> mobIndex_;
     std::vector<Object> identifications_, mobs_, primaryMobs_, definitions_, classDictionary_;

@@ -13,34 +13,23 @@
 namespace omfx {
 namespace {
 
-// Makes every text field of an event's record end within its field. Returns false when one had
-// to be shortened.
-bool TerminateTexts(OMFEvent_tCS7& r) {
-    bool ok = true;
-    ok &= TerminateField(r.clipName, sizeof r.clipName);
-    ok &= TerminateField(r.originMediaPath, sizeof r.originMediaPath);
-    ok &= TerminateField(r.reelName, sizeof r.reelName);
-    ok &= TerminateField(r.reverbSetting, sizeof r.reverbSetting);
-    ok &= TerminateField(r.dynamicsSetting, sizeof r.dynamicsSetting);
-    ok &= TerminateField(r.eqSetting, sizeof r.eqSetting);
-    ok &= TerminateField(r.transitionNote, sizeof r.transitionNote);
-    ok &= TerminateField(r.fxName, sizeof r.fxName);
-    return ok;
-}
+// The longest media path an event takes (the host record's field holds as many and its zero).
+constexpr std::size_t kMaxMediaPath = sizeof(OMFEvent_tCS7::mediaPath) - 1;
 
 // Points the event at the media file of file table entry `entry`: file name, and the session's
-// media folder followed directly by it. Returns false when the path did not fit and was cut.
+// media folder followed directly by it. Returns false when the path was too long and was cut.
 bool SetMediaFile(CWfOmfEvent& event, const COMFbase& session, const channelFileNameArray& files,
                   int entry) {
     const char* name = files.entries[entry].name;
-    const std::size_t nameLen = FieldLength(name, sizeof files.entries[entry].name);
-    OMFEvent_tCS7& r = event.record;
-    r.fileName[0] = '\0';
-    AppendText(r.fileName, sizeof r.fileName, name, nameLen);
-    CopyText(r.mediaPath, sizeof r.mediaPath, "");
-    AppendText(r.mediaPath, sizeof r.mediaPath, session.mediaFolder,
-               FieldLength(session.mediaFolder, sizeof session.mediaFolder));
-    return AppendText(r.mediaPath, sizeof r.mediaPath, name, nameLen);
+    EventRecord& r = event.record;
+    r.fileName.assign(name, FieldLength(name, sizeof files.entries[entry].name));
+    r.mediaPath.assign(session.mediaFolder,
+                       FieldLength(session.mediaFolder, sizeof session.mediaFolder));
+    r.mediaPath += r.fileName;
+    if (r.mediaPath.size() <= kMaxMediaPath)
+        return true;
+    r.mediaPath.resize(kMaxMediaPath);
+    return false;
 }
 
 void AppendPanPair(CWfOmfEvent& event, uint32_t length, float value) {
@@ -69,7 +58,7 @@ void AddReelClip(COMFbase& session, OMFEvent_tCS7& record, float pan,
             continue;
         }
         auto event = std::make_unique<CWfOmfEvent>(record);
-        textsShortened |= !TerminateTexts(event->record);
+        textsShortened |= !event->textsWhole();
         ReadPointBlock(record.gainPointHandle, event->gainPoints);
         ReadPointBlock(record.panPointHandle, event->panPoints);
 
@@ -101,8 +90,7 @@ void AddReelClip(COMFbase& session, OMFEvent_tCS7& record, float pan,
             std::snprintf(line, sizeof line,
                           "Clip \"%.*s\" channel %d: the media path is longer than %zu characters "
                           "and was cut; its media will not be found.\n",
-                          clipNameShown, record.clipName, k + 1,
-                          sizeof event->record.mediaPath - 1);
+                          clipNameShown, record.clipName, k + 1, kMaxMediaPath);
             session.Report(line);
         }
         event->record.channelGain = gain;

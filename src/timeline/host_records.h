@@ -83,9 +83,6 @@ struct OMFEvent_tCS7 {
     OMFPointBlock** panPointHandle;
 };
 
-// The part of a record that every event keeps (everything before the last reserved bytes).
-inline constexpr std::size_t kEventRecordCopySize = 0x1958;
-
 static_assert(offsetof(OMFPointBlock, points) == 4);
 static_assert(offsetof(OMFEvent_tCS7, formatCode) == 0x0000);
 static_assert(offsetof(OMFEvent_tCS7, sampleSize) == 0x0002);

@@ -317,13 +317,25 @@ omfErr_t StartArray(omfFile& file, uint32_t owner, P p, uint32_t* array) {
     return OM_ERR_NONE;
 }
 
+namespace {
+size_t arrayLimit = kMaxArrayItems;
+} // namespace
+
+size_t ArrayLimit() {
+    return arrayLimit;
+}
+
+void SetArrayLimitForTesting(size_t limit) {
+    arrayLimit = limit == 0 || limit > kMaxArrayItems ? kMaxArrayItems : limit;
+}
+
 omfErr_t ArrayHasRoom(const omfFile& file, uint32_t array) {
     const ArrayRec& a = file.arrays[array];
     // Sequences may grow past the array limit: they are split into nested sequences at close.
     if (a.property == P::SequComponents) {
         return a.items.size() < 0xFFFFFFFEu ? OM_ERR_NONE : OM_ERR_TOO_MANY;
     }
-    return a.items.size() < kMaxArrayItems ? OM_ERR_NONE : OM_ERR_TOO_MANY;
+    return a.items.size() < ArrayLimit() ? OM_ERR_NONE : OM_ERR_TOO_MANY;
 }
 
 void ArrayAppend(omfFile& file, uint32_t array, uint32_t item) {

@@ -28,6 +28,12 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 // Entries an OMF object-reference array can hold (its count is 16 bits).
 constexpr size_t kMaxArrayItems = 0xFFFF;
 
+// Entries the toolkit lets an array (other than a sequence's components) take: kMaxArrayItems,
+// unless a test lowered it to reach the limit with a small session.
+size_t ArrayLimit();
+// Lowers the array limit for tests; 0 (or anything above kMaxArrayItems) restores it.
+void SetArrayLimitForTesting(size_t limit);
+
 } // namespace omfx::tk
 
 // One OMF object. 24 bytes; what `aux` names depends on the class (see omfFile).

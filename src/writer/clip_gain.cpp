@@ -30,7 +30,7 @@ struct ClipGains {
     omfRational_t Larger() const { return end.numerator > start.numerator ? end : start; }
 };
 
-ClipGains GainsOf(const OMFEvent_tCS7& record) {
+ClipGains GainsOf(const EventRecord& record) {
     ClipGains gains{RationalFromDouble(record.startGain), RationalFromDouble(record.endGain),
                     false};
     // The bounds are taken in 64 bits: a start numerator saturated at its lowest value (a start
@@ -82,7 +82,7 @@ omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
     // Placement has shortened the ramp-up to what the segment before the clip leaves free, so
     // the dissolve always has a segment to overlap; a ramp-up cut to nothing writes none.
     run.rampUpUsed = rampUp;
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     BuildContext ctx = run.Context();
     const bool plain = record.startGain == 1.0f && record.endGain == 1.0f &&
                        run.trackGain.numerator == kUnityNumerator &&
@@ -146,7 +146,7 @@ omfErr_t HandleConstantGain(RunState& run, omfTrackHdl_t track, int64_t length,
     char trackName[256] = {};
     omfiTrackGetInfo(track->file, track->mob, track->track, nullptr, sizeof trackName, trackName,
                      nullptr, nullptr, nullptr);
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     BuildContext ctx = run.Context();
 
     if (record.mediaTypeCode != kTapeMedia) {

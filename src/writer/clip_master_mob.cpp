@@ -1,6 +1,8 @@
 // Master mobs made for single clips: one named after a tape clip whose media's master mob bears
 // another name, and one per clip of the effects track. Failing toolkit calls are logged and the
-// placement goes on with whatever mob ID the source reference holds.
+// placement goes on with whatever mob ID the source reference holds; clips that find the file's
+// mob list full (65,535 mobs) keep referencing their media's master mob and are counted, for the
+// notice at the end of the run.
 #include <string>
 
 #include "effects/effect_text.h"
@@ -31,6 +33,10 @@ omfMobObj_t NewClipMasterMob(RunState& run, const std::string& name, omfMobObj_t
     const omfHdl_t file = run.File();
     omfMobObj_t master = nullptr;
     omfErr_t status = omfmMasterMobNew(file, name.c_str(), true, &master);
+    if (status == OM_ERR_TOO_MANY && run.current != run.lastOnSharedMaster) {
+        ++run.clipsOnSharedMaster;
+        run.lastOnSharedMaster = run.current;
+    }
     if (status != OM_ERR_NONE || master == nullptr) {
         LogToolkitFailure(file, "omfmMasterMobNew", status);
         return nullptr;
@@ -63,7 +69,7 @@ void MakeClipMasterMob(RunState& run) {
     }
     char name[256] = {};
     omfiMobGetInfo(file, found, nullptr, sizeof name, name, nullptr, nullptr);
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     const std::string clipName = FieldText(record.clipName);
     if (FieldText(name) == clipName) {
         return;

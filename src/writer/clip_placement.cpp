@@ -46,7 +46,7 @@ void CutClipHead(RunState& run, uint32_t cut) {
 // points move with the head). Without the cut the clip was pushed back by a lead filler while
 // the running end was not, which put every later clip of the track out of sync.
 void CutRampBeforeTrackStart(RunState& run) {
-    OMFEvent_tCS7& record = run.Record();
+    EventRecord& record = run.Record();
     const ClipValues& clip = run.clip;
     const int64_t room = int64_t{clip.visibleStart} - run.trackStart;
     if (record.rampUpLength == 0 || room >= int64_t{record.rampUpLength}) {
@@ -82,7 +82,7 @@ void FitRampUp(RunState& run, uint32_t room) {
 }
 
 void ComputeClipValues(RunState& run) {
-    OMFEvent_tCS7& record = run.Record();
+    EventRecord& record = run.Record();
     ClipValues& clip = run.clip;
     clip.visibleStart = record.timelinePosition + record.headTrim;
     clip.rampStart = clip.visibleStart - record.rampUpLength;

@@ -169,6 +169,15 @@ int32_t ConversionRun::Finish(const Flow& flow) {
 }
 
 int32_t ConversionRun::NormalEnd() {
+    if (CProgressDlg* progress = run_.progress; progress != nullptr && run_.clipsOnSharedMaster) {
+        progress->AddMessage(
+            FormatText("The file's list of mobs is full (65535 mobs): %u clips reference the "
+                       "master mob of their media instead of a master mob named after the "
+                       "clip.\n",
+                       run_.clipsOnSharedMaster)
+                .c_str(),
+            0);
+    }
     if (CProgressDlg* progress = run_.progress) {
         progress->SetItemText("Writing Data and Closing Files", 13);
         progress->Refresh(0);

@@ -34,7 +34,7 @@ std::string VisibleStartTimecode(const RunState& run) {
 } // namespace
 
 void ReportInsufficientMedia(RunState& run) {
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     const uint64_t needed = uint64_t{run.clip.length} + run.clip.startTime;
     CProgressDlg* const progress = run.progress;
     const std::string path = FieldText(record.mediaPath);
@@ -80,7 +80,7 @@ void ReportSourceClipFailure(RunState& run, omfErr_t status) {
     if (progress == nullptr) {
         return;
     }
-    const OMFEvent_tCS7& record = run.Record();
+    const EventRecord& record = run.Record();
     const char* reason = omfsGetErrorString(status);
     progress->AddMessage("omfiSourceClipNew Failed in HandleGainWithRampUp\n", 0);
     progress->AddMessage(reason != nullptr ? reason : "", 0);

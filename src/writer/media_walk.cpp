@@ -52,12 +52,12 @@ omfErr_t ImportReference(omfHdl_t file, omfMobObj_t fileMob, const std::string& 
     return status;
 }
 
-uint32_t MasterTrackPhysicalNumber(const OMFEvent_tCS7& event) {
+uint32_t MasterTrackPhysicalNumber(const EventRecord& event) {
     return event.formatCode == 5 ? 1u : event.physicalChannel - 1u;
 }
 
 // Master and file mob of media kept outside the OMF file.
-Flow DescribeReferenced(RunState& run, const OMFEvent_tCS7& event, const std::string& path,
+Flow DescribeReferenced(RunState& run, const EventRecord& event, const std::string& path,
                         omfRational_t mediaRate, omfMobObj_t* master) {
     const omfHdl_t file = run.File();
     Flow flow = GuardDiskSpace(run, path.c_str());
@@ -106,7 +106,7 @@ Flow DescribeReferenced(RunState& run, const OMFEvent_tCS7& event, const std::st
 }
 
 // Master and file mob of media whose samples are copied into the OMF file.
-Flow DescribeEmbedded(RunState& run, const OMFEvent_tCS7& event, const std::string& path,
+Flow DescribeEmbedded(RunState& run, const EventRecord& event, const std::string& path,
                       omfRational_t mediaRate, omfMobObj_t* master) {
     const omfHdl_t file = run.File();
     const std::string clipName = FieldText(event.clipName);
@@ -144,7 +144,7 @@ void LookUpDataKinds(RunState& run) {
     run.soundKindRef = run.soundKind;
 }
 
-void ExtendTimelineEnd(RunState& run, const OMFEvent_tCS7& event) {
+void ExtendTimelineEnd(RunState& run, const EventRecord& event) {
     const uint32_t end =
         event.timelinePosition + event.eventLength + event.rampDownLength - event.tailTrim;
     if (end > run.timelineEnd) {
@@ -155,7 +155,7 @@ void ExtendTimelineEnd(RunState& run, const OMFEvent_tCS7& event) {
 
 Flow DescribeEventMedia(RunState& run, CWfOmfEvent& event) {
     run.current = &event;
-    const OMFEvent_tCS7& record = event.record;
+    const EventRecord& record = event.record;
     if (CProgressDlg* progress = run.progress) {
         progress->SetItemText(FieldText(record.originMediaPath).c_str(), 0);
         ReportStep(progress, false);
@@ -206,7 +206,7 @@ omfRational_t MediaSampleRate(uint32_t sessionSampleRate) {
     return omfRational_t{static_cast<int32_t>(sessionSampleRate), 1};
 }
 
-std::string FileMobName(const OMFEvent_tCS7& event) {
+std::string FileMobName(const EventRecord& event) {
     const std::string name = FieldText(event.fileName);
     if (name.size() <= kFileMobNameChars) {
         return name;

@@ -3,7 +3,7 @@
 // master mob table the composition reads, and the timeline end.
 #include <string>
 
-#include "timeline/host_records.h"
+#include "timeline/event_record.h"
 #include "toolkit/omf_toolkit.h"
 #include "writer/run_flow.h"
 
@@ -17,7 +17,7 @@ Flow RunMediaWalk(RunState& run);
 omfRational_t MediaSampleRate(uint32_t sessionSampleRate);
 
 // The file mob's name: the last 252 characters of the event's file name.
-std::string FileMobName(const OMFEvent_tCS7& event);
+std::string FileMobName(const EventRecord& event);
 
 // Opens and closes the media file; when it cannot be opened, reports "Failure opening file:  "
 // and the path. Returns whether it opened.

@@ -18,7 +18,7 @@ constexpr uint32_t kTapeMedia = 1;
 
 Flow MakeReelOfEvent(RunState& run, CWfOmfEvent& event) {
     run.current = &event;
-    const OMFEvent_tCS7& record = event.record;
+    const EventRecord& record = event.record;
     if (CProgressDlg* progress = run.progress) {
         progress->SetItemText(FieldText(record.originMediaPath).c_str(), 0);
         ReportStep(progress, true);

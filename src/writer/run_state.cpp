@@ -18,7 +18,7 @@ omfHdl_t RunState::File() const {
     return priv->file;
 }
 
-OMFEvent_tCS7& RunState::Record() const {
+EventRecord& RunState::Record() const {
     return current->record;
 }
 
@@ -32,7 +32,7 @@ BuildContext RunState::Context() {
     ctx.dropFrame = session->dropFrame != 0;
     ctx.trackName = channel != nullptr ? channel->name : "";
     if (current != nullptr) {
-        const OMFEvent_tCS7& rec = current->record;
+        const EventRecord& rec = current->record;
         ctx.placementStart = rec.timelinePosition + rec.headTrim - rec.rampUpLength;
     }
     ctx.clipLength = clip.length;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "effects/build_context.h"
-#include "timeline/host_records.h"
+#include "timeline/event_record.h"
 #include "toolkit/omf_toolkit.h"
 #include "writer/omf_format.h"
 
@@ -86,12 +86,16 @@ struct RunState {
     omfSourceRef_t sourceRef{};
     uint64_t rampUpUsed = 0;
     omfSegObj_t clipComponent = nullptr;
+    // Clips that would have had a master mob of their own but found the file's mob list full
+    // (a clip asks for its master mob more than once; the last one counted is remembered).
+    uint32_t clipsOnSharedMaster = 0;
+    const CWfOmfEvent* lastOnSharedMaster = nullptr;
 
     static constexpr int32_t kGainOne = 536870912; // 2^29
 
     omfHdl_t File() const;
     // The record of the current event; only valid while an event is current.
-    OMFEvent_tCS7& Record() const;
+    EventRecord& Record() const;
     bool Aborted() const { return writer->IsAborted() != 0; }
 
     // The context handed to the effect and attribute builders for the current event and

@@ -58,7 +58,7 @@ Flow MediaFault(RunState& run, const std::string& path, const std::string& detai
 // declared none. A file whose own header holds fewer is embedded whole and named to the user:
 // clips that need more of it are reported with the media length checks.
 uint32_t SamplesToCopy(RunState& run, const std::string& path, const CAIFFormat& reader,
-                       const OMFEvent_tCS7& event) {
+                       const EventRecord& event) {
     const uint32_t held = reader.TotalSamples();
     if (int{reader.SampleSize()} != event.sampleSize) {
         // The file's own format decides: its samples are embedded as they are.
@@ -175,7 +175,7 @@ Flow CopySamples(RunState& run, omfMediaHdl_t media, CAIFFormat& reader, uint32_
 } // namespace
 
 Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
-                    omfRational_t mediaRate, const OMFEvent_tCS7& event) {
+                    omfRational_t mediaRate, const EventRecord& event) {
     // The samples come from the media file whatever its format code says: a file this library
     // cannot read fails the run rather than leave an empty medium under clips that play it.
     const std::string path = FieldText(event.mediaPath);
@@ -243,7 +243,7 @@ std::string PlaceholderName(const std::string& mediaFolder, const PlaceholderClo
     return mediaFolder + FormatText("%x.%x.aif", clock.toolkitTime, scaled);
 }
 
-omfErr_t MakePlaceholder(RunState& run, omfMobObj_t fileMob, const OMFEvent_tCS7& event) {
+omfErr_t MakePlaceholder(RunState& run, omfMobObj_t fileMob, const EventRecord& event) {
     const PlaceholderClock clock = g_clock != nullptr ? g_clock() : RealClock();
     const std::string name = PlaceholderName(run.session->mediaPrefix, clock);
     {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "timeline/host_records.h"
+#include "timeline/event_record.h"
 #include "toolkit/omf_toolkit.h"
 #include "writer/run_flow.h"
 
@@ -27,7 +27,7 @@ inline constexpr uint32_t kBlocksPerCopy = 104;
 // and fails the run (OM_ERR_MEDIA_FORMAT, OM_ERR_BAD_LENGTH). Fails with the status of the media
 // creation or close; stops the run when the user aborts or the samples cannot be written.
 Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
-                    omfRational_t mediaRate, const OMFEvent_tCS7& event);
+                    omfRational_t mediaRate, const EventRecord& event);
 
 // Whether the drive of `mediaPath` has room for another copy of it (see FreeDiskSpaceSuffices).
 bool DiskSpaceSuffices(const char* mediaPath);
@@ -50,6 +50,6 @@ std::string PlaceholderName(const std::string& mediaFolder, const PlaceholderClo
 // Writes a header-only AIFF-C file for the event's media (its media length, the session's sample
 // rate, its sample size, one channel), imports it as the file mob's media and deletes it again.
 // Returns the last import's status.
-omfErr_t MakePlaceholder(RunState& run, omfMobObj_t fileMob, const OMFEvent_tCS7& event);
+omfErr_t MakePlaceholder(RunState& run, omfMobObj_t fileMob, const EventRecord& event);
 
 } // namespace omfx

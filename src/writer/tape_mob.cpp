@@ -32,7 +32,7 @@ void AddSingleComponentTrack(omfHdl_t file, omfMobObj_t tape, omfRational_t rate
 
 } // namespace
 
-std::string ReelKey(const OMFEvent_tCS7& event) {
+std::string ReelKey(const EventRecord& event) {
     constexpr std::size_t kReelNameChars = 127;
     std::string name = FieldText(event.reelName);
     if (name.size() > kReelNameChars) {
@@ -120,7 +120,7 @@ void MakeTapeMob(RunState& run, const char* reelName, omfRational_t videoRate, i
 }
 
 void AddTapeSourceReference(RunState& run, omfMobObj_t fileMob, omfRational_t mediaRate,
-                            const OMFEvent_tCS7& event) {
+                            const EventRecord& event) {
     const auto found = run.tapeMobs.find(ReelKey(event));
     if (found == run.tapeMobs.end()) {
         return; // no tape was made for this reel (its clips are not tape media)

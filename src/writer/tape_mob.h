@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "timeline/host_records.h"
+#include "timeline/event_record.h"
 #include "toolkit/omf_toolkit.h"
 
 namespace omfx {
@@ -11,7 +11,7 @@ namespace omfx {
 struct RunState;
 
 // The reel name of an event as the tape tables key it: at most 127 characters.
-std::string ReelKey(const OMFEvent_tCS7& event);
+std::string ReelKey(const EventRecord& event);
 
 // The edit rate of tape tracks: the video edit rate with 50 and 60 frame rates halved.
 omfRational_t TimecodeEditRate(omfRational_t videoRate);
@@ -26,6 +26,6 @@ void MakeTapeMob(RunState& run, const char* reelName, omfRational_t videoRate, i
 // Points track 1 of a referenced media file mob at the tape mob of the event's reel, at the
 // event's tape offset; nothing when no tape mob was made for that reel.
 void AddTapeSourceReference(RunState& run, omfMobObj_t fileMob, omfRational_t mediaRate,
-                            const OMFEvent_tCS7& event);
+                            const EventRecord& event);
 
 } // namespace omfx

@@ -137,6 +137,8 @@ TEST(BentoReaderForms, LenientTocForms) {
     img.Op(0x18);
     img.Raw(std::vector<uint8_t>(1024 - img.toc.size(), 0x00));
     img.NewObject(0x20002, 0x10000, 0x30000).Op(0x0B).Raw({7, 8, 0, 0});
+    // An object listed after one with a higher ID.
+    img.NewObject(0x1FFFF, 0x10000, 0x30000).Op(0x0A).Raw({9, 0, 0, 0});
     auto r = OpenImage(img.Build());
     ASSERT_TRUE(r);
     const auto values = r->Values(0x20000);
@@ -148,7 +150,10 @@ TEST(BentoReaderForms, LenientTocForms) {
     ASSERT_EQ(r->ReadValue(values[1], &second), Status::Ok);
     EXPECT_EQ(second, Bytes("0123"));
     EXPECT_EQ(ValueOf(*r, 0x20002, 0x10000), (std::vector<uint8_t>{7, 8}));
-    EXPECT_EQ(r->Objects().size(), 4u);
+    EXPECT_EQ(ValueOf(*r, 0x1FFFF, 0x10000), (std::vector<uint8_t>{9}));
+    EXPECT_TRUE(r->HasObject(0x20001));
+    EXPECT_FALSE(r->HasObject(0x20003));
+    EXPECT_EQ(r->Objects().size(), 5u);
     EXPECT_EQ(r->PropertyName(0x10000), "TEST:A:B");
 }
 

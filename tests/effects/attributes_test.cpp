@@ -79,16 +79,15 @@ TEST(ClipOriginAttributes, PathThenClipIdOnTheSourceClip) {
     EXPECT_EQ(UserList(components[1]), (Strings{"OrigMediaPath=", "ClipID=0"}));
 }
 
-TEST(ClipOriginAttributes, FieldWithoutTerminatorIsReadUpToItsEnd) {
+TEST(ClipOriginAttributes, LongestPathIsKeptWhole) {
     OmfBuild b;
-    std::memset(b.event.record.originMediaPath, 'p', sizeof b.event.record.originMediaPath);
-    b.event.record.reserved159C = 0x41414141; // the bytes right after the field
+    const std::string path(sizeof(OMFEvent_tCS7::originMediaPath) - 1, 'p');
+    b.event.record.originMediaPath = path;
     omfSegObj_t clip = b.SourceClip(10);
     omfx::AddClipOriginAttributes(b.ctx, b.file, &clip);
     b.Append(clip);
     const json components = Components(b.Finish());
     ASSERT_EQ(components.size(), 1u);
-    const std::string path(sizeof b.event.record.originMediaPath, 'p');
     EXPECT_EQ(UserList(components[0]), (Strings{"OrigMediaPath=" + path, "ClipID=0"}));
 }
 

@@ -107,20 +107,20 @@ TEST(EffectNotes, LongNamesAreNeverCut) {
     b.ctx.progress = &progress;
     const std::string trackName(300, 't');
     b.ctx.trackName = trackName.c_str();
-    // A clip name filling its whole field, without a terminator, and a full setting.
-    std::memset(b.event.record.clipName, 'c', sizeof b.event.record.clipName);
-    std::memset(b.event.record.eqSetting, 'e', sizeof b.event.record.eqSetting);
+    // The longest clip name and setting the host's fields hold.
+    b.event.record.clipName = std::string(255, 'c');
+    b.event.record.eqSetting = std::string(63, 'e');
     omfSegObj_t clip = b.SourceClip(100);
     omfx::AddEffectNotes(b.ctx, b.track, &clip);
     b.Append(clip);
     ASSERT_EQ(progress.Texts("AddMessage").size(), 1u);
     EXPECT_EQ(progress.Texts("AddMessage")[0],
               "At time 00:00:00:00 in track \"" + trackName + "\" apply Audio EQ of type \"" +
-                  std::string(64, 'e') + "\" to the clip named \"" + std::string(256, 'c') +
+                  std::string(63, 'e') + "\" to the clip named \"" + std::string(255, 'c') +
                   "\"\n");
     const json components = Components(b.Finish());
     ASSERT_EQ(components.size(), 1u);
-    EXPECT_EQ(UserList(components[0])[1], "AudioEQ=" + std::string(64, 'e'));
+    EXPECT_EQ(UserList(components[0])[1], "AudioEQ=" + std::string(63, 'e'));
 }
 
 TEST(EffectNotes, WithoutProgressTheListIsStillWritten) {

@@ -30,6 +30,10 @@ inline constexpr omfRational_t kSampleRate{48000, 1};
 template <std::size_t N> void SetField(char (&field)[N], const std::string& text) {
     std::snprintf(field, N, "%s", text.c_str());
 }
+// Text of an event record.
+inline void SetField(std::string& field, const std::string& text) {
+    field = text;
+}
 
 // Appends `point` values to a point list.
 inline void SetPoints(CMList<varyValues>& list, const std::vector<varyValues>& points) {

@@ -69,16 +69,15 @@ TEST_F(ClipRegistration, MonoClipGetsItsFileGainAndTwoPanPoints) {
 
     ASSERT_EQ(1u, session.currentTracks[0]->events.count);
     CWfOmfEvent& e = LastEvent(0);
-    EXPECT_STREQ("f0.aif", e.record.fileName);
-    EXPECT_STREQ("/media/f0.aif", e.record.mediaPath);
+    EXPECT_EQ("f0.aif", e.record.fileName);
+    EXPECT_EQ("/media/f0.aif", e.record.mediaPath);
     EXPECT_EQ(0.5f, e.record.channelGain);
     EXPECT_EQ(77u, e.record.clipID);
-    EXPECT_STREQ("Take", e.record.clipName);
+    EXPECT_EQ("Take", e.record.clipName);
     EXPECT_EQ(0, e.record.channelIndex);
     EXPECT_EQ((std::vector<std::pair<int32_t, float>>{{0, 0.3f}, {kLength, 0.3f}}),
               Points(e.panPoints));
     EXPECT_EQ(0u, e.gainPoints.count);
-    EXPECT_EQ(nullptr, e.record.gainPointHandle); // the handles are not carried into events
     EXPECT_TRUE(progress.calls.empty());
     omfx::FinishTimelineTrack(session);
 }
@@ -97,9 +96,9 @@ TEST_F(ClipRegistration, StereoChannelMappingPicksTheFiles) {
     for (const auto& c : cases) {
         clip.record.channelMapping = c.mapping;
         omfx::AddReelClip(session, clip.record, 0.5f, clip.files);
-        EXPECT_STREQ(c.left, LastEvent(0).record.fileName) << c.mapping;
+        EXPECT_EQ(c.left, LastEvent(0).record.fileName) << c.mapping;
         EXPECT_EQ("/media/" + std::string(c.left), LastEvent(0).record.mediaPath) << c.mapping;
-        EXPECT_STREQ(c.right, LastEvent(1).record.fileName) << c.mapping;
+        EXPECT_EQ(c.right, LastEvent(1).record.fileName) << c.mapping;
         EXPECT_EQ("/media/" + std::string(c.right), LastEvent(1).record.mediaPath) << c.mapping;
         // The gains stay with their channel whatever the mapping.
         EXPECT_EQ(0.5f, LastEvent(0).record.channelGain) << c.mapping;
@@ -235,9 +234,9 @@ TEST_F(ClipRegistration, OverlongMediaPathIsCutTerminatedAndReported) {
     clip.SetFile(0, "abcdefghij.aif");
     omfx::AddReelClip(longSession, clip.record, 0.5f, clip.files);
     const CWfOmfEvent& e = *longSession.currentTracks[0]->events.head->value;
-    EXPECT_EQ(4095u, std::strlen(e.record.mediaPath));
+    EXPECT_EQ(4095u, e.record.mediaPath.size());
     EXPECT_EQ(folder + "abcde", e.record.mediaPath);
-    EXPECT_STREQ("abcdefghij.aif", e.record.fileName);
+    EXPECT_EQ("abcdefghij.aif", e.record.fileName);
     EXPECT_NE(std::string::npos, longProgress.MessageLog().find("media path"));
     omfx::FinishTimelineTrack(longSession);
 }

@@ -10,20 +10,64 @@
 
 namespace {
 
-TEST(EventRecordCopy, KeepsEveryByteBeforeTheHandlesAndZeroesTheRest) {
+// An event keeps every field the export reads, and its texts up to their zero byte, or cut by
+// one byte when the host left them unterminated.
+TEST(EventRecordCopy, KeepsTheFieldsAndBoundsTheTexts) {
     OMFEvent_tCS7 source;
-    auto* bytes = reinterpret_cast<unsigned char*>(&source);
-    for (std::size_t i = 0; i < sizeof source; ++i) {
-        bytes[i] = static_cast<unsigned char>(i * 7 + 1);
-    }
+    std::memset(&source, 0, sizeof source);
+    source.formatCode = 3;
+    source.sampleSize = 24;
+    source.timelinePosition = 0x01020304;
+    source.eventLength = 48000;
+    source.rampUpLength = 11;
+    source.headTrim = 12;
+    source.rampDownLength = 13;
+    source.tailTrim = 14;
+    source.startGain = 0.25f;
+    source.endGain = 0.75f;
+    source.channelMapping = 2;
+    source.sourceOffset = 0xFFFFFFFFu;
+    source.channelCount = 2;
+    source.tapeDropFrame = 1;
+    source.mediaTypeCode = 5;
+    source.physicalChannel = 7;
+    source.noMediaCheck = 1;
+    source.clipID = 99;
+    source.mediaLength = 1000;
+    source.tapeOffset = 17;
+    source.masterLength = 2000;
+    std::strcpy(source.clipName, "Door");
+    std::strcpy(source.mediaPath, "ignored: addReelClip sets it");
+    std::strcpy(source.reelName, "R1");
+    std::strcpy(source.eqSetting, "None");
+    std::memset(source.transitionNote, 't', sizeof source.transitionNote);
+
     CWfOmfEvent event(source);
-    EXPECT_EQ(0, std::memcmp(&event.record, &source, kEventRecordCopySize));
-    const auto* copy = reinterpret_cast<const unsigned char*>(&event.record);
-    for (std::size_t i = kEventRecordCopySize; i < sizeof event.record; ++i) {
-        ASSERT_EQ(0, copy[i]) << "byte " << i;
-    }
-    EXPECT_EQ(nullptr, event.record.gainPointHandle);
-    EXPECT_EQ(nullptr, event.record.panPointHandle);
+    const EventRecord& r = event.record;
+    EXPECT_EQ(3, r.formatCode);
+    EXPECT_EQ(24, r.sampleSize);
+    EXPECT_EQ(0x01020304u, r.timelinePosition);
+    EXPECT_EQ(48000u, r.eventLength);
+    EXPECT_EQ(11u + 12u + 13u + 14u, r.rampUpLength + r.headTrim + r.rampDownLength + r.tailTrim);
+    EXPECT_EQ(0.25f, r.startGain);
+    EXPECT_EQ(0.75f, r.endGain);
+    EXPECT_EQ(2, r.channelMapping);
+    EXPECT_EQ(0xFFFFFFFFu, r.sourceOffset);
+    EXPECT_EQ(2, r.channelCount);
+    EXPECT_EQ(1u, r.tapeDropFrame);
+    EXPECT_EQ(5u, r.mediaTypeCode);
+    EXPECT_EQ(7u, r.physicalChannel);
+    EXPECT_EQ(1u, r.noMediaCheck);
+    EXPECT_EQ(99u, r.clipID);
+    EXPECT_EQ(1000u, r.mediaLength);
+    EXPECT_EQ(17u, r.tapeOffset);
+    EXPECT_EQ(2000u, r.masterLength);
+    EXPECT_EQ("Door", r.clipName);
+    EXPECT_EQ("", r.mediaPath);
+    EXPECT_EQ("R1", r.reelName);
+    EXPECT_EQ("None", r.eqSetting);
+    EXPECT_EQ(std::string(63, 't'), r.transitionNote);
+    EXPECT_FALSE(event.textsWhole());
     EXPECT_EQ(0u, event.gainPoints.count);
     EXPECT_EQ(0u, event.panPoints.count);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/tk_model.h"
 #include "writer/sound_data.h"
 #include "writer/writer_fixture.h"
 
@@ -459,6 +460,50 @@ TEST_F(CompositionTest, EmbeddedSamplesEqualTheSourceFile) {
     const size_t at = media.value("offset", size_t{0}) + audio.value("sampleOffset", size_t{0});
     ASSERT_LE(at + 24000, bytes.size());
     EXPECT_TRUE(std::equal(tone.begin(), tone.end(), bytes.begin() + static_cast<long>(at)));
+}
+
+// Once the file's mob list is full, clips that would get a master mob of their own keep their
+// media's master mob; the user is told once how many clips that concerns. The list's limit is
+// lowered so that a small session reaches it.
+TEST_F(CompositionTest, FullMobListIsReportedOnceWithTheClipsConcerned) {
+    constexpr size_t kLimit = 12;
+    constexpr int kClips = 20;
+    Session session(dir_);
+    CWfOmfTrack& track = session.AddTrack("A1");
+    for (int i = 0; i < kClips; ++i) {
+        Clip clip;
+        clip.position = static_cast<uint32_t>(i) * 48000;
+        clip.name = "take " + std::to_string(i); // each clip differs from the media's name
+        clip.clipID = static_cast<uint32_t>(i);
+        session.AddClip(track, clip);
+    }
+    RecordingProgress progress;
+    omfx::tk::SetArrayLimitForTesting(kLimit);
+    const int32_t result = writer_test::RunWriter(session, &progress);
+    omfx::tk::SetArrayLimitForTesting(0);
+    ASSERT_EQ(result, 1) << progress.MessageLog();
+
+    const nlohmann::json omf = writer_test::ReadOmf(session.OutputPath());
+    ASSERT_FALSE(omf.contains("error")) << omf.dump();
+    EXPECT_EQ(omf.at("mobs").size(), kLimit);
+    size_t masters = 0;
+    for (const auto& mob : omf.at("mobs"))
+        masters += mob.value("kind", "") == "master";
+    // The first clip names the media's master mob; every later one wanted its own.
+    ASSERT_GE(masters, 1u);
+    const size_t onShared = (kClips - 1) - (masters - 1);
+    ASSERT_GT(onShared, 0u);
+    std::vector<std::string> notices;
+    for (const std::string& m : progress.Texts("AddMessage")) {
+        if (m.find("list of mobs is full") != std::string::npos)
+            notices.push_back(m);
+    }
+    ASSERT_EQ(notices.size(), 1u) << progress.MessageLog();
+    EXPECT_NE(notices[0].find(": " + std::to_string(onShared) +
+                              " clips reference the master mob "
+                              "of their media"),
+              std::string::npos)
+        << notices[0];
 }
 
 } // namespace

@@ -83,32 +83,24 @@ TEST(RunPieces, TimecodeEditRateHalvesFieldRates) {
 }
 
 TEST(RunPieces, FileMobNameKeepsTheLast252Characters) {
-    OMFEvent_tCS7 event{};
-    std::string name(300, 'a');
+    EventRecord event;
+    std::string name(255, 'a');
     for (size_t i = 0; i < name.size(); ++i) {
         name[i] = static_cast<char>('a' + i % 26);
     }
-    name.copy(event.fileName, 255);
-    event.fileName[255] = '\0';
-    const std::string whole(event.fileName);
+    event.fileName = name;
     const std::string kept = omfx::FileMobName(event);
     EXPECT_EQ(kept.size(), 252u);
-    EXPECT_EQ(kept, whole.substr(whole.size() - 252));
+    EXPECT_EQ(kept, name.substr(name.size() - 252));
 
-    OMFEvent_tCS7 shortName{};
-    std::string("tone.aif").copy(shortName.fileName, 8);
+    EventRecord shortName;
+    shortName.fileName = "tone.aif";
     EXPECT_EQ(omfx::FileMobName(shortName), "tone.aif");
-
-    // A field without its terminator is read up to its end, never beyond.
-    OMFEvent_tCS7 full{};
-    std::memset(full.fileName, 'z', sizeof full.fileName);
-    full.mediaPath[0] = 'X';
-    EXPECT_EQ(omfx::FileMobName(full), std::string(252, 'z'));
 }
 
 TEST(RunPieces, ReelKeyIsCutTo127Characters) {
-    OMFEvent_tCS7 event{};
-    std::memset(event.reelName, 'r', 200);
+    EventRecord event;
+    event.reelName = std::string(200, 'r');
     EXPECT_EQ(omfx::ReelKey(event), std::string(127, 'r'));
 }
 

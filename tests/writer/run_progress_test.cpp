@@ -439,8 +439,8 @@ TEST(RunProgress, EffectNotesAreSentForSettingsThatAreOn) {
     clip.formatCode = 4;
     clip.name = "Voice";
     CWfOmfEvent& event = session.AddClip(session.AddTrack("A1"), clip);
-    std::snprintf(event.record.reverbSetting, sizeof event.record.reverbSetting, "Hall");
-    std::snprintf(event.record.dynamicsSetting, sizeof event.record.dynamicsSetting, "Soft");
+    event.record.reverbSetting = "Hall";
+    event.record.dynamicsSetting = "Soft";
     RecordingProgress progress;
     EXPECT_EQ(writer_test::RunWriter(session, &progress), 1);
     const std::string log = progress.MessageLog();
@@ -524,9 +524,9 @@ TEST(RunProgress, LongestMediaPathFitsEveryMessageWhole) {
     clip.mediaLength = 0; // too short: the report names the path
     CWfOmfEvent& event = session.AddClip(session.AddTrack("A1"), clip);
     std::string path = "/no such folder/";
-    path += std::string(sizeof event.record.mediaPath - 1 - path.size() - 4, 'p') + ".aif";
-    ASSERT_EQ(path.size(), sizeof event.record.mediaPath - 1);
-    std::memcpy(event.record.mediaPath, path.c_str(), path.size() + 1);
+    const size_t longest = sizeof(OMFEvent_tCS7::mediaPath) - 1;
+    path += std::string(longest - path.size() - 4, 'p') + ".aif";
+    event.record.mediaPath = path;
     RecordingProgress progress;
     EXPECT_EQ(writer_test::RunWriter(session, &progress), 1);
     const std::vector<std::string> messages = progress.Texts("AddMessage");

@@ -85,7 +85,11 @@ CWfOmfTrack& Session::AddTrack(const std::string& name) {
 
 CWfOmfEvent& Session::AddClip(CWfOmfTrack& track, const Clip& clip) {
     auto* event = new CWfOmfEvent;
-    OMFEvent_tCS7& r = event->record;
+    EventRecord& r = event->record;
+    // Texts as a host's fields would hold them: cut to the field's size less its zero.
+    const auto fit = [](const std::string& text, std::size_t fieldSize) {
+        return text.substr(0, fieldSize - 1);
+    };
     r.formatCode = clip.formatCode;
     r.sampleSize = clip.sampleSize;
     r.timelinePosition = clip.position;
@@ -98,18 +102,18 @@ CWfOmfEvent& Session::AddClip(CWfOmfTrack& track, const Clip& clip) {
     r.endGain = clip.endGain;
     r.channelGain = clip.channelGain;
     r.sourceOffset = clip.sourceOffset;
-    omfx::CopyText(r.clipName, sizeof r.clipName, clip.name.c_str());
-    omfx::CopyText(r.fileName, sizeof r.fileName, clip.file.c_str());
+    r.clipName = fit(clip.name, sizeof(OMFEvent_tCS7::clipName));
+    r.fileName = fit(clip.file, sizeof(OMFEvent_tCS7::fileName));
     const std::string path = root_->mediaPrefix + clip.file;
-    omfx::CopyText(r.mediaPath, sizeof r.mediaPath, path.c_str());
-    omfx::CopyText(r.originMediaPath, sizeof r.originMediaPath, path.c_str());
+    r.mediaPath = fit(path, sizeof(OMFEvent_tCS7::mediaPath));
+    r.originMediaPath = fit(path, sizeof(OMFEvent_tCS7::originMediaPath));
     r.channelCount = 1;
     r.mediaTypeCode = clip.mediaType;
     r.physicalChannel = clip.physicalChannel;
-    omfx::CopyText(r.reelName, sizeof r.reelName, clip.reel.c_str());
-    omfx::CopyText(r.reverbSetting, sizeof r.reverbSetting, "None");
-    omfx::CopyText(r.dynamicsSetting, sizeof r.dynamicsSetting, "None");
-    omfx::CopyText(r.eqSetting, sizeof r.eqSetting, "None");
+    r.reelName = fit(clip.reel, sizeof(OMFEvent_tCS7::reelName));
+    r.reverbSetting = "None";
+    r.dynamicsSetting = "None";
+    r.eqSetting = "None";
     r.clipID = clip.clipID;
     r.mediaLength = clip.mediaLength;
     r.masterLength = clip.masterLength;

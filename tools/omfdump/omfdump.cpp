@@ -43,10 +43,12 @@ int DumpContainer(const std::string& path, bool json, bool toc) {
         return Fail(path, omfread::OmfFile::DescribeOpenFailure(status));
     omfread::ContainerViewOptions options;
     options.tocEntries = toc;
-    if (json)
-        std::cout << omfread::ContainerToJson(*reader, options).dump(2) << '\n';
-    else
-        std::cout << omfread::ContainerToText(*reader, options);
+    if (json) {
+        omfread::WriteContainerJson(*reader, options, std::cout);
+        std::cout << '\n';
+    } else {
+        omfread::WriteContainerText(*reader, options, std::cout);
+    }
     return 0;
 }
 

@@ -50,7 +50,7 @@ std::string PropertyLabel(const bento::ContainerReader& r, uint32_t id) {
         return std::string(name);
     if (const char* p = PredefinedName(id))
         return p;
-    return "#" + std::to_string(id);
+    return '#' + std::to_string(id); // a char: GCC 12 -O3 warns falsely on "#" + std::string
 }
 
 std::string TypeLabel(const bento::ContainerReader& r, uint32_t id) {
@@ -59,7 +59,7 @@ std::string TypeLabel(const bento::ContainerReader& r, uint32_t id) {
         return std::string(name);
     if (const char* p = PredefinedName(id))
         return p;
-    return "#" + std::to_string(id);
+    return '#' + std::to_string(id);
 }
 
 // A short value of an object (class ID or global name), read only when it is small.
@@ -204,7 +204,7 @@ std::string ContainerToText(const bento::ContainerReader& r, const ContainerView
         std::snprintf(buf, sizeof buf, "object 0x%X", o["id"].get<unsigned>());
         out += buf;
         if (o.contains("class"))
-            out += " " + o["class"].get<std::string>();
+            out += ' ' + o["class"].get<std::string>();
         if (o.contains("name"))
             out += " name \"" + o["name"].get<std::string>() + "\"";
         out += '\n';

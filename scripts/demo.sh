@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMFX_WERROR=ON >/dev/null
+cmake --build "$build" --target omfx_demo -j"$(nproc)"
 if [ -x "$build/tools/demo/omfx_demo" ]; then
   out=${DEMO_DIR:-$build/demo}
   mkdir -p "$out"

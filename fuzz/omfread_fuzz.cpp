@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as an OMF 2 file and renders everything the object view offers: the
-// container dump, the JSON and text object views, typed reads of every property and a range
-// read of every media payload. Nothing may crash, hang or read outside the input.
+// container dump, the JSON and text object views, typed reads of every property, the timeline
+// view of every composition and a range read of every media payload. Nothing may crash, hang or read outside the input.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "omfread/omf_json.h"
 #include "omfread/omf_text.h"
 #include "omfread/omf_walk.h"
+#include "omfread/timeline_view.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         omfread::Walk(mob, [](const omfread::WalkStep&) { return true; });
         omfread::FindSlot(mob, 1);
     }
+    omfread::ReadTimelines(*file);
     for (const omfread::MediaDataInfo& media : file->MediaData()) {
         uint8_t tail[16];
         if (media.extent.size >= sizeof tail)

@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the Windows stage need, on a fresh Debian 12 machine.
 # Packages already present are not installed again.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+pkgs=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libxml2-utils
       nlohmann-json3-dev libcli11-dev clang llvm lld libclang-rt-14-dev
       sox libsndfile1-dev sndfile-programs
       g++-mingw-w64-x86-64-posix wine64)

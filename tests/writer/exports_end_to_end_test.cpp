@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exports/omf_exports.h"
+#include "omfread/timeline_view.h"
 #include "support/host_clip.h"
 #include "writer/writer_fixture.h"
 
@@ -125,6 +126,42 @@ TEST_P(ExportsEndToEnd, RealisticSessionWritesACompleteFile) {
     EXPECT_EQ(files, 5);
     EXPECT_EQ(tapes, 1);
     EXPECT_EQ(omf.at("mediaData").size(), embed ? 5u : 0u);
+
+    // The same composition as an editor's timeline: items in samples, the music's crossfade and
+    // fade-out, the voice's fade-in and gain envelope, every clip on its media.
+    std::string error;
+    const auto file = omfread::OmfFile::Open(output.c_str(), &error);
+    ASSERT_NE(file, nullptr) << error;
+    const std::vector<omfread::TimelineView> views = omfread::ReadTimelines(*file);
+    ASSERT_EQ(views.size(), 1u);
+    std::vector<std::string> tracks;
+    for (const omfread::TimelineTrack& track : views[0].tracks) {
+        std::string text = track.name + ":";
+        for (const omfread::TimelineItem& item : track.items) {
+            text += " " +
+                    (item.kind == omfread::ItemKind::Transition
+                         ? std::string(omfread::TransitionShapeName(item.shape))
+                     : item.kind == omfread::ItemKind::Clip ? "'" + item.name + "'"
+                                                            : std::string("gap")) +
+                    "@" + std::to_string(item.startSamples) + "+" +
+                    std::to_string(item.lengthSamples);
+            if (item.kind == omfread::ItemKind::Clip) {
+                EXPECT_TRUE(item.media && (item.media->embedded != nullptr) == embed) << item.name;
+            }
+        }
+        tracks.push_back(text);
+    }
+    const std::string themes = "'Theme A'@0+52800 crossfade@48000+4800 'Theme B'@48000+62400 "
+                               "fade-out@100800+9600 gap@100800+9600";
+    EXPECT_EQ(tracks, (std::vector<std::string>{
+                          "Music_L: " + themes,
+                          "Music_R: " + themes,
+                          "Voice: gap@0+24000 fade-in@21600+2400 'Line 1'@21600+50400 "
+                          "gap@72000+38400",
+                      }));
+    const omfread::TimelineItem& spoken = views[0].tracks.at(2).items.at(2);
+    EXPECT_EQ(spoken.gain.points.size(), 4u);
+    EXPECT_EQ(spoken.media->startSamples, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, ExportsEndToEnd, ::testing::Values(true, false),

@@ -4,16 +4,7 @@
 #   -DEXPECT_STDOUT=<regex stdout must match>                               (optional)
 #   -DEXPECT_STDERR=<regex stderr must match; stderr must then be one line> (optional)
 #   -DREFERENCE_DIR=<folder of reference files the arguments name>         (optional)
-# When REFERENCE_DIR is absent the test prints "SKIPPED: <why>" (its SKIP_REGULAR_EXPRESSION), or
-# fails when the environment variable CI is set, as tests/support/reference_files.h does.
-if(DEFINED REFERENCE_DIR AND NOT IS_DIRECTORY "${REFERENCE_DIR}")
-  set(why "reference files not found in ${REFERENCE_DIR} (point at the fixtures with cmake -DOMFX_FIXTURES_DIR=<folder>)")
-  if(NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "0" AND NOT "$ENV{CI}" STREQUAL "false")
-    message(FATAL_ERROR "${why}; CI is set, where these tests must run")
-  endif()
-  message("SKIPPED: ${why}")
-  return()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/reference_files.cmake)
 string(REPLACE "|" ";" args "${ARGS}")
 execute_process(COMMAND ${CMD} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc STREQUAL EXPECT_EXIT)

@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libxml2-utils
       nlohmann-json3-dev libcli11-dev clang llvm lld libclang-rt-14-dev
-      sox libsndfile1-dev sndfile-programs
+      sox libsndfile1-dev libsoxr-dev sndfile-programs
       g++-mingw-w64-x86-64-posix wine64)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -127,6 +127,39 @@ HANDLE CreateNewFile(const char* utf8) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+bool MoveFileUtf8(const char* from, const char* to, bool replace) {
+    char16_t wideFrom[kNameBufferBytes];
+    char16_t wideTo[kNameBufferBytes];
+    if (!WideName(from, wideFrom) || !WideName(to, wideTo))
+        return false;
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(wideFrom), reinterpret_cast<LPCWSTR>(wideTo),
+                       replace ? MOVEFILE_REPLACE_EXISTING : 0) != FALSE;
+}
+
+bool GetFileIdentity(const char* utf8, FileIdentity* out) {
+    HANDLE file = OpenExistingFile(utf8);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL got = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    if (!got)
+        return false;
+    out->volume = info.dwVolumeSerialNumber;
+    out->index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}
+
+bool NameInUse(const char* utf8) {
+    HANDLE file = OpenExistingFile(utf8);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 int FreeDiskSpaceSuffices(uint64_t needed, const char* path) {
     if (path == nullptr || path[0] == '\0')
         return 1;

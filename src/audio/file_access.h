@@ -31,6 +31,23 @@ HANDLE OpenExistingFile(const char* utf8);
 // or INVALID_HANDLE_VALUE; names are refused as by OpenExistingFile.
 HANDLE CreateNewFile(const char* utf8);
 
+// Renames the file `from` to `to` (UTF-8 names on one volume). With `replace` an existing `to` is
+// replaced in one step; without it an existing `to` is left alone and the call fails. Names are
+// refused as by OpenExistingFile. Returns true when the file has its new name.
+bool MoveFileUtf8(const char* from, const char* to, bool replace);
+
+// What names a file whatever path reaches it: its volume and its index on that volume.
+struct FileIdentity {
+    uint32_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the existing file `utf8`; false when it cannot be opened for reading.
+bool GetFileIdentity(const char* utf8, FileIdentity* out);
+// Whether something exists under the name `utf8`, or may: only a name that is plainly absent
+// (file or path not found) is free.
+bool NameInUse(const char* utf8);
+
 // Returns 1 when the drive of `path` has at least `needed` + 100000 free bytes, or when that
 // cannot be judged (no path, no ':' in it, a drive prefix too long to be a drive, or a failed
 // query); 0 when the drive is too full. The drive is the path up to and including its first ':'.

@@ -10,6 +10,7 @@
 #include "timeline/progress_dlg.h"
 #include "timeline/session.h"
 #include "timeline/session_ops.h"
+#include "writer/run_progress.h"
 
 namespace {
 
@@ -119,6 +120,11 @@ int makeOMFFile(CProgressDlg* progress, int itemCount, void** handle) {
             ReportNoExport(progress);
             return kDone;
         }
+        // From here on a Stop reaches a flag the run takes over; a Stop pressed before this make
+        // belongs to no export and is forgotten.
+        omfx::ClearStopRequest();
+        omfx::BindStopRequest(progress);
+        omfx::BindStopRequest(session->progress);
         if (progress != nullptr) {
             progress->SetItemText("Starting OMF export.", 0);
             progress->SetStageText("", 0);

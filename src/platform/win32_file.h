@@ -79,6 +79,8 @@ constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+// MoveFileExW flags.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 // Error codes (the Win32 values).
 constexpr DWORD NO_ERROR = 0;
@@ -124,6 +126,20 @@ struct WIN32_FIND_DATAA {
 };
 using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
 union ULARGE_INTEGER {
     struct {
         DWORD LowPart;
@@ -152,6 +168,13 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData);
 BOOL FindClose(HANDLE find);
 BOOL DeleteFileA(LPCSTR fileName);
+// Renames a file within its file system. Without MOVEFILE_REPLACE_EXISTING an existing target
+// fails with ERROR_ALREADY_EXISTS and is left alone; with it, the target is replaced in one step.
+// A folder at either name fails with ERROR_ACCESS_DENIED.
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+// The volume serial number is the file's device number folded to 32 bits, the file index its
+// inode number; together they name the file whatever path reaches it.
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 // Any argument may be null. A null folder asks about the working folder.
 BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
                          PULARGE_INTEGER totalNumberOfBytes,
@@ -168,3 +191,19 @@ bool omfxFakeFreeSpaceSupported();
 void omfxSetFakeFreeSpace(uint64_t freeBytes);
 void omfxFailFreeSpaceQueries();
 void omfxClearFakeFreeSpace();
+
+// Test hooks for injected file faults. omfxFailNthFileCall makes the n-th call (1-based, counted
+// from the hook's last reset) of one kind fail as a failing disk would: CreateFileW returns
+// INVALID_HANDLE_VALUE (ERROR_ACCESS_DENIED), ReadFile and WriteFile return FALSE having moved
+// nothing (ERROR_READ_FAULT, ERROR_WRITE_FAULT), SetFilePointer returns INVALID_SET_FILE_POINTER
+// (ERROR_GEN_FAILURE), CloseHandle releases the handle and returns FALSE (ERROR_WRITE_FAULT, a
+// late write error), MoveFileExW returns FALSE and moves nothing (ERROR_ACCESS_DENIED). Only
+// file handles count: search handles do not. omfxResetFileFaults clears the fault and the
+// counts; omfxFileCallCount gives the calls of a kind since then. POSIX layer only: on Windows
+// the hooks do nothing, the counts stay 0 and omfxFileFaultsSupported returns false.
+enum class OmfxFileCall { Open, Read, Write, Seek, Close, Move };
+constexpr int kOmfxFileCallKinds = 6;
+bool omfxFileFaultsSupported();
+void omfxFailNthFileCall(OmfxFileCall call, uint64_t n);
+uint64_t omfxFileCallCount(OmfxFileCall call);
+void omfxResetFileFaults();

@@ -1,8 +1,10 @@
 // The Win32 file calls over POSIX. See win32_file.h for the name mapping and the handle scheme.
 #include "platform/win32_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,6 +75,19 @@ BOOL Fail(DWORD error) {
 HANDLE FailHandle(DWORD error) {
     tLastError = error;
     return INVALID_HANDLE_VALUE;
+}
+
+// --- injected faults ---------------------------------------------------------------------------
+
+std::atomic<uint64_t> gCallCounts[kOmfxFileCallKinds];
+std::atomic<int> gFaultKind{-1};
+std::atomic<uint64_t> gFaultAt{0};
+
+// Counts one call of `call`; true when it is the one to fail.
+bool InjectFault(OmfxFileCall call) {
+    const auto kind = static_cast<int>(call);
+    const uint64_t n = gCallCounts[kind].fetch_add(1) + 1;
+    return gFaultKind.load() == kind && gFaultAt.load() == n;
 }
 
 // --- names -------------------------------------------------------------------------------------
@@ -264,6 +279,8 @@ void SetLastError(DWORD error) {
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
                    LPSECURITY_ATTRIBUTES /*security*/, DWORD creationDisposition,
                    DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
+    if (InjectFault(OmfxFileCall::Open))
+        return FailHandle(ERROR_ACCESS_DENIED);
     if (fileName == nullptr)
         return FailHandle(ERROR_INVALID_PARAMETER);
     std::string utf8;
@@ -336,6 +353,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
     const int fd = FdFromHandle(file);
     if (fd < 0)
         return Fail(ERROR_INVALID_HANDLE);
+    if (InjectFault(OmfxFileCall::Read))
+        return Fail(ERROR_READ_FAULT);
     if (buffer == nullptr && bytesToRead != 0)
         return Fail(ERROR_INVALID_PARAMETER);
     DWORD done = 0;
@@ -366,6 +385,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     const int fd = FdFromHandle(file);
     if (fd < 0)
         return Fail(ERROR_INVALID_HANDLE);
+    if (InjectFault(OmfxFileCall::Write))
+        return Fail(ERROR_WRITE_FAULT);
     if (buffer == nullptr && bytesToWrite != 0)
         return Fail(ERROR_INVALID_PARAMETER);
     DWORD done = 0;
@@ -396,6 +417,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
     const int fd = FdFromHandle(file);
     if (fd < 0) {
         tLastError = ERROR_INVALID_HANDLE;
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (InjectFault(OmfxFileCall::Seek)) {
+        tLastError = ERROR_GEN_FAILURE;
         return INVALID_SET_FILE_POINTER;
     }
     int64_t move = distance;
@@ -450,6 +475,10 @@ BOOL CloseHandle(HANDLE object) {
     const int fd = FdFromHandle(object);
     if (fd < 0)
         return Fail(ERROR_INVALID_HANDLE);
+    if (InjectFault(OmfxFileCall::Close)) {
+        close(fd);
+        return Fail(ERROR_WRITE_FAULT);
+    }
     if (close(fd) != 0) {
         // The descriptor is released whatever close reports (EINTR included), but a late write
         // error must not pass as success.
@@ -537,6 +566,69 @@ BOOL DeleteFileA(LPCSTR fileName) {
     return TRUE;
 }
 
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
+    if (InjectFault(OmfxFileCall::Move))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (existingFileName == nullptr || newFileName == nullptr ||
+        (flags & ~MOVEFILE_REPLACE_EXISTING) != 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::string from;
+    std::string to;
+    for (auto [wide, path] : {std::pair{existingFileName, &from}, std::pair{newFileName, &to}}) {
+        std::string utf8;
+        if (!WideToUtf8(wide, &utf8))
+            return Fail(ERROR_INVALID_NAME);
+        if (const DWORD err = MapName(std::move(utf8), path); err != ERROR_SUCCESS)
+            return Fail(err);
+    }
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0)
+        return Fail(ErrorForPath(errno, from));
+    if (S_ISDIR(st.st_mode) || (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return Fail(ERROR_ACCESS_DENIED);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) != 0) {
+        if (rename(from.c_str(), to.c_str()) != 0)
+            return Fail(ErrorForPath(errno, to));
+        return TRUE;
+    }
+    // No replacing: the new name is taken in one step or not at all.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return TRUE;
+    if (errno != EINVAL && errno != ENOSYS) {
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, to));
+    }
+    // A file system without the no-replace rename: a second link is made, or fails, in one step.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, to));
+    unlink(from.c_str());
+    return TRUE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    const int fd = FdFromHandle(file);
+    if (fd < 0)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (information == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER);
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return Fail(ErrorFromErrno(errno));
+    memset(information, 0, sizeof(*information));
+    information->dwFileAttributes =
+        S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    const auto dev = static_cast<uint64_t>(st.st_dev);
+    const auto ino = static_cast<uint64_t>(st.st_ino);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(dev ^ (dev >> 32));
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size);
+    information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(ino >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(ino);
+    tLastError = ERROR_SUCCESS;
+    return TRUE;
+}
+
 BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
                          PULARGE_INTEGER totalNumberOfBytes,
                          PULARGE_INTEGER totalNumberOfFreeBytes) {
@@ -595,4 +687,24 @@ void omfxClearFakeFreeSpace() {
     std::lock_guard<std::mutex> lock(gFakeMutex);
     gFakeMode = FakeMode::Off;
     gFakeFree = 0;
+}
+
+bool omfxFileFaultsSupported() {
+    return true;
+}
+
+void omfxFailNthFileCall(OmfxFileCall call, uint64_t n) {
+    gFaultKind.store(n == 0 ? -1 : static_cast<int>(call));
+    gFaultAt.store(n);
+}
+
+uint64_t omfxFileCallCount(OmfxFileCall call) {
+    return gCallCounts[static_cast<int>(call)].load();
+}
+
+void omfxResetFileFaults() {
+    gFaultKind.store(-1);
+    gFaultAt.store(0);
+    for (auto& count : gCallCounts)
+        count.store(0);
 }

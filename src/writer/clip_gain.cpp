@@ -33,9 +33,13 @@ struct ClipGains {
 ClipGains GainsOf(const OMFEvent_tCS7& record) {
     ClipGains gains{RationalFromDouble(record.startGain), RationalFromDouble(record.endGain),
                     false};
-    const int32_t tolerance = gains.start.numerator / 20;
-    gains.constant = gains.start.numerator - tolerance < gains.end.numerator &&
-                     gains.end.numerator < gains.start.numerator + tolerance;
+    // The bounds are taken in 64 bits: a start numerator saturated at its lowest value (a start
+    // gain of -4 or below) would overflow 32 bits. For a negative start gain the tolerance is
+    // negative and the range empty, so such gains are never constant.
+    const int64_t start = gains.start.numerator;
+    const int64_t tolerance = start / 20;
+    gains.constant =
+        start - tolerance < gains.end.numerator && gains.end.numerator < start + tolerance;
     return gains;
 }
 
@@ -44,6 +48,12 @@ void AnnotateClip(RunState& run, omfTrackHdl_t track, const BuildContext& ctx) {
     AddClipOriginAttributes(ctx, run.File(), &run.clipComponent);
     if (run.Record().formatCode == kEffectNotesFormat) {
         AddEffectNotes(ctx, track, &run.clipComponent);
+    }
+}
+
+void AppendRampUpDissolve(const RunState& run, omfTrackHdl_t track, const BuildContext& ctx) {
+    if (run.rampUpUsed > 0) {
+        MakeAudioDissolve(ctx, track, static_cast<int64_t>(run.rampUpUsed));
     }
 }
 
@@ -69,10 +79,9 @@ omfErr_t MakeClipComponent(RunState& run, omfTrackHdl_t track, int64_t length) {
 omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
     const uint32_t rampUp = run.clip.rampUp;
     const int64_t length = run.clip.length;
+    // Placement has shortened the ramp-up to what the segment before the clip leaves free, so
+    // the dissolve always has a segment to overlap; a ramp-up cut to nothing writes none.
     run.rampUpUsed = rampUp;
-    if ((run.lastComponent == nullptr || run.position - run.trackStart < rampUp) && rampUp > 0) {
-        AppendFiller(run, track, rampUp); // something for the dissolve to overlap
-    }
     const OMFEvent_tCS7& record = run.Record();
     BuildContext ctx = run.Context();
     const bool plain = record.startGain == 1.0f && record.endGain == 1.0f &&
@@ -91,7 +100,7 @@ omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
             status = omfiFillerNew(run.File(), track->datakind, length, &run.clipComponent);
         }
         AnnotateClip(run, track, ctx);
-        MakeAudioDissolve(ctx, track, static_cast<int64_t>(run.rampUpUsed));
+        AppendRampUpDissolve(run, track, ctx);
         run.lastComponent = run.clipComponent;
         omfiSequenceAppendCpnt(run.File(), track->sequence, run.clipComponent);
         return status;
@@ -104,7 +113,7 @@ omfErr_t HandleGainWithRampUp(RunState& run, omfTrackHdl_t track) {
         return status; // nothing to place
     }
     AnnotateClip(run, track, ctx);
-    MakeAudioDissolve(ctx, track, static_cast<int64_t>(run.rampUpUsed));
+    AppendRampUpDissolve(run, track, ctx);
     run.lastComponent = run.clipComponent;
     MakeGainAndPan(ctx, track, &gain, run.session->gainOption, &run.clipComponent, length);
     return OM_ERR_NONE;

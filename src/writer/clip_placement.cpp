@@ -1,6 +1,7 @@
 // Where a clip goes: in line on the channel's main track (after a gap filler, or crossfading
 // with the clip before it), or on the channel's overlap track when it overlaps the main track's
 // running end in any other way.
+#include <algorithm>
 #include <string>
 
 #include "audio/diag_log.h"
@@ -21,6 +22,24 @@ namespace {
 constexpr uint32_t kNoSourceOffset = 0xFFFFFFFFu;
 constexpr uint32_t kTapeMedia = 1;
 
+// Cuts `cut` samples off the clip's head: the clip starts that much later in its media and is that
+// much shorter, the ramp-up loses them first and the visible part the rest, and the gain points
+// move with the head. The clip's end stays where it was.
+void CutClipHead(RunState& run, uint32_t cut) {
+    ClipValues& clip = run.clip;
+    cut = std::min(cut, clip.length);
+    const uint32_t fromRamp = std::min(cut, clip.rampUp);
+    clip.rampUp -= fromRamp;
+    clip.visibleStart += cut - fromRamp;
+    clip.rampStart = clip.visibleStart - clip.rampUp;
+    clip.length -= cut;
+    clip.startTime += cut;
+    for (varyValues& point : run.current->gainPoints) {
+        const int64_t moved = int64_t{point.time} - cut;
+        point.time = moved > 0 ? static_cast<int32_t>(moved) : 0;
+    }
+}
+
 // A fade-in that would begin before the track's start cannot be written as a dissolve there: the
 // material before the start is never heard, so it is cut off the clip's head (the clip starts
 // later in its media and is shorter, the fade keeps only its part inside the track, and the gain
@@ -28,22 +47,38 @@ constexpr uint32_t kTapeMedia = 1;
 // the running end was not, which put every later clip of the track out of sync.
 void CutRampBeforeTrackStart(RunState& run) {
     OMFEvent_tCS7& record = run.Record();
-    ClipValues& clip = run.clip;
+    const ClipValues& clip = run.clip;
     const int64_t room = int64_t{clip.visibleStart} - run.trackStart;
     if (record.rampUpLength == 0 || room >= int64_t{record.rampUpLength}) {
         return;
     }
     const uint32_t kept = room > 0 ? static_cast<uint32_t>(room) : 0u;
-    const uint32_t cut = record.rampUpLength - kept;
+    CutClipHead(run, record.rampUpLength - kept);
     record.rampUpLength = kept;
-    clip.rampStart = clip.visibleStart - kept;
-    clip.rampUp = kept;
-    clip.length -= cut < clip.length ? cut : clip.length;
-    clip.startTime += cut;
-    for (varyValues& point : run.current->gainPoints) {
-        const int64_t moved = int64_t{point.time} - cut;
-        point.time = moved > 0 ? static_cast<int32_t>(moved) : 0;
+}
+
+// A fade-in longer than half a frame is a dissolve over the end of the segment before the clip,
+// and can cover only the `room` that segment leaves free (a dissolve already on its head takes
+// the rest). A longer fade-in is shortened to the room, or left out when there is none, by
+// cutting the difference off the clip's head: the clip keeps its place, and the user is told.
+// Without this the toolkit refused the dissolve and the clip, with every later clip of the track,
+// landed the fade's length late; or two dissolves overlapped on one gap filler.
+void FitRampUp(RunState& run, uint32_t room) {
+    ClipValues& clip = run.clip;
+    const uint32_t declared = run.Record().rampUpLength;
+    if (declared <= clip.halfFrame || clip.rampUp <= room) {
+        return;
     }
+    CutClipHead(run, clip.rampUp - room);
+    const std::string fate = clip.rampUp > 0
+                                 ? "it was shortened to " + std::to_string(clip.rampUp) + " samples"
+                                 : std::string("it was left out");
+    const std::string line =
+        "Clip \"" + FieldText(run.Record().clipName) + "\" on track \"" +
+        FieldText(run.channel->name) + "\": its fade-in of " + std::to_string(declared) +
+        " samples does not fit after what precedes it; " + fate + " and the clip keeps its place.";
+    WriteLogf("%s\n", line.c_str());
+    AddLine(run.progress, line.c_str(), 0);
 }
 
 void ComputeClipValues(RunState& run) {
@@ -73,8 +108,10 @@ bool WithinTwo(uint32_t value, uint32_t centre) {
     return lo <= value && value <= hi;
 }
 
-// True for in-line placement. May snap the visible start to the running end and the ramp-up to
-// the pending ramp-down.
+// True for in-line placement. A crossfade with the clip before it may have its visible start
+// snapped to the running end and its ramp-up to the pending ramp-down, each within two samples.
+// A clip that goes to the overlap track keeps its own start and ramp-up: snapped, it landed up to
+// two samples (plus an ignored ramp-up) late there.
 bool ClassifyInline(RunState& run) {
     ClipValues& clip = run.clip;
     const uint32_t position = run.position;
@@ -82,6 +119,7 @@ bool ClassifyInline(RunState& run) {
     if (rampStart >= position) {
         return true;
     }
+    const ClipValues declared = clip;
     if (WithinTwo(clip.visibleStart, position)) {
         clip.visibleStart = position;
         clip.rampUp = position - clip.rampStart;
@@ -89,7 +127,11 @@ bool ClassifyInline(RunState& run) {
             clip.rampUp = run.pendingRampDown;
         }
     }
-    return clip.visibleStart == position && clip.rampUp == run.pendingRampDown;
+    if (clip.visibleStart == position && clip.rampUp == run.pendingRampDown) {
+        return true;
+    }
+    clip = declared;
+    return false;
 }
 
 void SetSourceReference(RunState& run) {
@@ -108,11 +150,20 @@ uint32_t RememberedRampDown(const RunState& run) {
 
 Flow PlaceInline(RunState& run) {
     const ClipValues& clip = run.clip;
+    const bool fadeIn = run.Record().rampUpLength > clip.halfFrame;
+    if (clip.rampStart == run.position - 1u && !fadeIn) {
+        // Its first sample lies under the last one of the clip before it; without the cut the
+        // clip would land a sample late. (A fade-in is fitted below.)
+        CutClipHead(run, 1);
+    }
     if (clip.visibleStart > run.position) {
         if (run.mainTrack != nullptr) {
             AppendGapFiller(run, clip.visibleStart - run.position + run.pendingRampDown);
         }
         run.position = clip.visibleStart;
+    }
+    if (run.mainTrack != nullptr) {
+        FitRampUp(run, run.mainTail);
     }
     SetSourceReference(run);
     if (run.Record().mediaTypeCode == kTapeMedia) {
@@ -135,6 +186,7 @@ Flow PlaceInline(RunState& run) {
         }
     }
     run.position += clip.length - static_cast<uint32_t>(run.rampUpUsed);
+    run.mainTail = clip.length - static_cast<uint32_t>(run.rampUpUsed);
     return Flow::Go();
 }
 
@@ -180,7 +232,9 @@ Flow PlaceOverlapping(RunState& run) {
         MakeAudioDissolve(run.Context(), overlap, run.overlapPendingRampDown);
     }
     omfiSequenceAppendCpnt(overlap->file, overlap->sequence, filler);
+    run.overlapTail = clip.visibleStart - run.overlapPosition;
 
+    FitRampUp(run, run.overlapTail);
     SetSourceReference(run);
     run.overlapPendingRampDown = RememberedRampDown(run);
     run.rampUpUsed = 0;
@@ -195,6 +249,7 @@ Flow PlaceOverlapping(RunState& run) {
         return Flow::Abort();
     }
     run.overlapPosition = clip.visibleStart + clip.length - static_cast<uint32_t>(run.rampUpUsed);
+    run.overlapTail = clip.length - static_cast<uint32_t>(run.rampUpUsed);
     return Flow::Go();
 }
 
@@ -220,6 +275,7 @@ int AppendGapFiller(RunState& run, uint32_t length) {
     }
     omfiSequenceAppendCpnt(main->file, main->sequence, filler);
     run.lastComponent = filler;
+    run.mainTail = length - std::min(length, run.pendingRampDown);
     return 1;
 }
 

@@ -75,6 +75,8 @@ Flow BuildChannel(RunState& run, CWfOmfTrack& track) {
     run.overlapPosition = run.trackStart;
     run.pendingRampDown = 0;
     run.overlapPendingRampDown = 0;
+    run.mainTail = 0;
+    run.overlapTail = 0;
     run.trackGain = TrackGainOf(track);
 
     Flow flow =

@@ -10,6 +10,7 @@
 #include "writer/file_removal.h"
 #include "writer/format_private.h"
 #include "writer/media_walk.h"
+#include "writer/output_file.h"
 #include "writer/run_progress.h"
 #include "writer/text_format.h"
 #include "writer/toolkit_session.h"
@@ -103,16 +104,33 @@ Flow ConversionRun::SetUp(const char* compositionName, const char* outputPath,
         progress->SetStageText("Converting OMF File", 7);
         progress->SetItemText(run_.outputPath.c_str(), 0);
         progress->StartStage(1);
+        // A Stop pressed before this run's own callback was in place counts as pressed now.
+        if (TakeStopRequest(progress)) {
+            run_.writer->SetAborted(1);
+        }
         progress->ParentObj = run_.writer;
         InstallAbortCallback(progress);
         progress->Refresh(0);
         progress->Update(1);
+        if (run_.Aborted()) {
+            return Flow::Abort(); // stopped before anything was created: there is nothing to keep
+        }
     }
 
     omfiConvertEditRate(run_.videoRate, 1, run_.audioRate, kRoundCeiling, &run_.samplesPerFrame);
 
+    Flow refused = RefuseOutputOverMedia(run_);
+    if (!refused.go()) {
+        return refused;
+    }
+    // The file is written under a name of its own beside the output path; only a completed run
+    // puts it in place.
+    tempPath_ = TemporaryOutputName(run_.outputPath);
+    if (tempPath_.empty()) {
+        return Flow::Failure(OM_ERR_BADOPEN);
+    }
     omfHdl_t file = nullptr;
-    omfErr_t status = omfsCreateFile(run_.outputPath.c_str(), ToolkitSession(), kOmfRev2x, &file);
+    omfErr_t status = omfsCreateFile(tempPath_.c_str(), ToolkitSession(), kOmfRev2x, &file);
     if (status != OM_ERR_NONE) {
         return Flow::Failure(status);
     }
@@ -160,7 +178,18 @@ int32_t ConversionRun::NormalEnd() {
     run_.priv->file = nullptr; // the handle is gone after the close, whatever its status
     const omfErr_t status = omfsCloseFile(file);
     if (status != OM_ERR_NONE) {
+        DiscardOutput(); // the toolkit removes a file it could not close; make sure of it
         return FailureExit(status);
+    }
+    if (run_.Aborted()) {
+        KeepStoppedFile(); // Stop pressed while the file was being finished
+    } else if (createdOutput_) {
+        if (!MoveIntoPlace(tempPath_, run_.outputPath)) {
+            AddLine(run_.progress, "The finished file could not be put in place:  ", 0);
+            AddLine(run_.progress, run_.outputPath.c_str(), 0);
+            return FailureExit(OM_ERR_BADCLOSE);
+        }
+        createdOutput_ = false;
     }
     return EndOfSession();
 }
@@ -168,9 +197,26 @@ int32_t ConversionRun::NormalEnd() {
 int32_t ConversionRun::StopExit(bool complete) {
     // An aborted run keeps what it wrote, closed; a run that could not write what it had to is
     // not an export at all.
-    CloseOutput(!complete);
+    const bool closed = CloseOutput(!complete);
+    if (complete && closed) {
+        KeepStoppedFile();
+    }
+    DiscardOutput(); // a stopped file that could not be closed is no file
     const int32_t result = EndOfSession();
     return complete ? result : 0;
+}
+
+void ConversionRun::KeepStoppedFile() {
+    if (!createdOutput_) {
+        return;
+    }
+    createdOutput_ = false;
+    const std::string kept = KeepStoppedOutput(tempPath_, run_.outputPath);
+    if (kept != run_.outputPath) {
+        // The file already at the output path stays; the user learns where the stopped one went.
+        AddLine(run_.progress, "The stopped export was kept beside the earlier file as:  ", 0);
+        AddLine(run_.progress, kept.c_str(), 0);
+    }
 }
 
 int32_t ConversionRun::FailureExit(int32_t status) {
@@ -184,6 +230,9 @@ int32_t ConversionRun::FailureExit(int32_t status) {
 }
 
 int32_t ConversionRun::EndOfSession() {
+    // The result is settled with the file: a Stop pressed during the closing reports below comes
+    // too late to stop anything.
+    const int32_t result = run_.Aborted() ? 0 : 1;
     EndToolkitSession();
     if (CProgressDlg* progress = run_.progress) {
         progress->EndRun();
@@ -191,25 +240,27 @@ int32_t ConversionRun::EndOfSession() {
         progress->AddMessage("Exiting OMF Export.", 7);
         progress->AddMessage("\n", 0);
     }
-    return run_.Aborted() ? 0 : 1;
+    return result;
 }
 
-void ConversionRun::CloseOutput(bool discard) {
+bool ConversionRun::CloseOutput(bool discard) {
     CloseTrackContext(run_.mainTrack);
     CloseTrackContext(run_.overlapTrack);
     const omfHdl_t file = run_.priv->file;
     run_.priv->file = nullptr;
+    bool closed = true;
     if (file != nullptr) {
-        omfsCloseFile(file);
+        closed = omfsCloseFile(file) == OM_ERR_NONE;
     }
     if (discard) {
         DiscardOutput();
     }
+    return closed;
 }
 
 void ConversionRun::DiscardOutput() {
     if (createdOutput_) {
-        RemoveFileUtf8(run_.outputPath.c_str());
+        RemoveFileUtf8(tempPath_.c_str());
         createdOutput_ = false;
     }
 }

@@ -38,12 +38,16 @@ class ConversionRun {
     int32_t FailureExit(int32_t status);
     int32_t EndOfSession();
     // Closes the output file when it is open (channel track contexts first); removes it when
-    // `discard` and the run created it.
-    void CloseOutput(bool discard);
+    // `discard` and the run created it. False when the close failed.
+    bool CloseOutput(bool discard);
+    // Removes the file the run is writing, if it has one.
     void DiscardOutput();
+    // Puts the file of a stopped run where it is kept (see KeepStoppedOutput).
+    void KeepStoppedFile();
 
     RunState run_;
-    bool createdOutput_ = false;
+    std::string tempPath_;       // the name the file is written under until it is in place
+    bool createdOutput_ = false; // a file under tempPath_ is the run's to move or remove
 };
 
 } // namespace omfx

@@ -37,10 +37,16 @@ void ReportInsufficientMedia(RunState& run) {
     const OMFEvent_tCS7& record = run.Record();
     const uint64_t needed = uint64_t{run.clip.length} + run.clip.startTime;
     CProgressDlg* const progress = run.progress;
-    if (uint64_t{record.mediaLength} >= needed || record.noMediaCheck != 0 || progress == nullptr) {
+    const std::string path = FieldText(record.mediaPath);
+    // Embedded media hold what was copied, which may be less than the event says.
+    uint32_t mediaLength = record.mediaLength;
+    if (const auto embedded = run.embeddedSamples.find(path);
+        embedded != run.embeddedSamples.end() && embedded->second < mediaLength) {
+        mediaLength = embedded->second;
+    }
+    if (uint64_t{mediaLength} >= needed || record.noMediaCheck != 0 || progress == nullptr) {
         return;
     }
-    const std::string path = FieldText(record.mediaPath);
     if (CAIFFormat* media = OpenForReading(path.c_str())) {
         CloseReading(media);
         delete media;
@@ -61,7 +67,7 @@ void ReportInsufficientMedia(RunState& run) {
                              .c_str(),
                          0);
     progress->AddMessage(
-        FormatText("The media length is %d samples.", asSigned(record.mediaLength)).c_str(), 0);
+        FormatText("The media length is %d samples.", asSigned(mediaLength)).c_str(), 0);
     progress->AddMessage(
         FormatText("The Reel name is:  \"%s\"  ", FieldText(record.reelName).c_str()).c_str(), 0);
     progress->AddMessage(run.channel != nullptr ? run.channel->name : "", 0);

@@ -7,6 +7,7 @@
 #include "timeline/progress_dlg.h"
 #include "writer/conversion_run.h"
 #include "writer/format_private.h"
+#include "writer/run_progress.h"
 #include "writer/text_format.h"
 #include "writer/toolkit_session.h"
 
@@ -25,6 +26,8 @@ COMFFormat::COMFFormat() {
 }
 
 COMFFormat::~COMFFormat() noexcept(false) {
+    // The host may press Stop at any time after this: its callback must not reach this writer.
+    omfx::UnbindWriter(progress_, this);
     if (private_ == nullptr) {
         return;
     }

@@ -42,9 +42,10 @@ class COMFFormat : public IMediaFormat {
 
     // The conversion run. Returns 1 (completed), 0 (aborted by the user, stopped for lack of
     // disk space, or stopped because sample data or a clip could not be written) or a failure
-    // code. Only a completed or aborted run leaves its OMF file behind (closed); any other run
-    // removes the file it created. An int thrown by a toolkit operation leaves the run the same
-    // way and reaches the caller.
+    // code. The file is written under a temporary name beside the output path: a completed run
+    // moves it into place, an aborted one keeps it closed (see KeepStoppedOutput), any other run
+    // removes it, leaving a file already at the output path as it was. An int thrown by a
+    // toolkit operation leaves the run the same way and reaches the caller.
     virtual int32_t Convert(const char* compositionName, const char* outputPath,
                             TrackGroupList* trackLists);
     virtual int Reserved() { return 0; }

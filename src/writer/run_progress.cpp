@@ -11,6 +11,51 @@ void WriterAbortCallback(void* parent) {
     }
 }
 
+namespace {
+
+struct StopRequest {
+    volatile uint32_t requested = 0;
+};
+
+StopRequest g_stopRequest;
+
+void StopRequestCallback(void* parent) {
+    if (parent != nullptr) {
+        static_cast<StopRequest*>(parent)->requested = 1;
+    }
+}
+
+} // namespace
+
+void BindStopRequest(CProgressDlg* progress) {
+    if (progress == nullptr) {
+        return;
+    }
+    progress->ParentObj = &g_stopRequest;
+    progress->AbortCallback = reinterpret_cast<void (*)(void)>(&StopRequestCallback);
+}
+
+void UnbindWriter(CProgressDlg* progress, const COMFFormat* writer) {
+    if (progress == nullptr) {
+        return;
+    }
+    const auto writerCallback = reinterpret_cast<void (*)(void)>(&WriterAbortCallback);
+    if (progress->ParentObj == writer || progress->AbortCallback == writerCallback) {
+        BindStopRequest(progress);
+    }
+}
+
+void ClearStopRequest() {
+    g_stopRequest.requested = 0;
+}
+
+bool TakeStopRequest(const CProgressDlg* progress) {
+    const bool requested = g_stopRequest.requested != 0 && progress != nullptr &&
+                           progress->ParentObj == &g_stopRequest;
+    g_stopRequest.requested = 0;
+    return requested;
+}
+
 void InstallAbortCallback(CProgressDlg* progress) {
     if (progress == nullptr) {
         return;

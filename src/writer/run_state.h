@@ -56,6 +56,8 @@ struct RunState {
     std::map<std::string, std::string> masterMobIds;
     std::map<std::string, std::string> tapeIds;
     std::map<std::string, omfMobObj_t> tapeMobs;
+    // media path -> samples embedded from it
+    std::map<std::string, uint32_t> embeddedSamples;
 
     // End of the latest track group's clips, in samples and in video frames.
     uint32_t timelineEnd = 0;
@@ -73,6 +75,10 @@ struct RunState {
     uint32_t pendingRampDown = 0;
     uint32_t overlapPendingRampDown = 0;
     omfSegObj_t lastComponent = nullptr;
+    // Samples at the end of the last segment of the main and the overlap track that no
+    // transition covers yet: the longest dissolve that can still follow it.
+    uint32_t mainTail = 0;
+    uint32_t overlapTail = 0;
     CWfOmfEvent* lastPlaced = nullptr;
 
     // The clip being placed.

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "audio/aiff_format.h"
+#include "audio/byte_order.h"
 #include "audio/diag_log.h"
 #include "audio/file_access.h"
 #include "effects/effect_text.h"
@@ -44,71 +45,116 @@ struct ReaderCloser {
     }
 };
 
-// Copies the samples of the event's AIFF-C media through `buffer` into `media`.
-Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, const OMFEvent_tCS7& event) {
-    const std::string path = FieldText(event.mediaPath);
-    ReaderCloser reader{OpenForReading(path.c_str())};
-    if (reader.reader == nullptr) {
-        return Flow::Go(); // media left without samples
+// Media whose samples cannot all be had: the file is named to the user with what went wrong, and
+// the run fails (an export with part of its sound missing is no export).
+Flow MediaFault(RunState& run, const std::string& path, const std::string& detail, omfErr_t code) {
+    WriteLogf("%s: %s\n", path.c_str(), detail.c_str());
+    AddLine(run.progress, "Failure reading file:  ", 0);
+    AddLine(run.progress, path.c_str(), 0);
+    AddLine(run.progress, detail.c_str(), 0);
+    return Flow::Failure(code);
+}
+
+// The samples to copy: the master length the host declared, or all the file holds when it
+// declared none. A file whose own header holds fewer is embedded whole and named to the user:
+// clips that need more of it are reported with the media length checks.
+uint32_t SamplesToCopy(RunState& run, const std::string& path, const CAIFFormat& reader,
+                       const OMFEvent_tCS7& event) {
+    const uint32_t held = reader.TotalSamples();
+    if (int{reader.SampleSize()} != event.sampleSize) {
+        // The file's own format decides: its samples are embedded as they are.
+        WriteLogf("Sample size of %s is %u bits, its clip says %d; embedded at %u bits\n",
+                  path.c_str(), unsigned{reader.SampleSize()}, int{event.sampleSize},
+                  unsigned{reader.SampleSize()});
     }
-    const int bytesPerSample = (event.sampleSize + 7) / 8;
-    if (bytesPerSample <= 0) {
-        return Flow::Go();
+    if (event.masterLength == 0 || event.masterLength <= held) {
+        return event.masterLength != 0 ? event.masterLength : held;
     }
-    if (reader.reader->BytesPerSample() != static_cast<uint32_t>(bytesPerSample)) {
-        // The file's samples would not fit the media created for the clip (nor the buffer's
-        // block of them): copy nothing rather than overrun or mix sample sizes.
-        WriteLogf("Sample size of %s (%u bits) differs from its clip's (%d bits); no samples "
-                  "copied\n",
-                  path.c_str(), unsigned{reader.reader->SampleSize()}, int{event.sampleSize});
-        return Flow::Go();
+    AddLine(run.progress, "The media file holds fewer samples than its clip declares:  ", 0);
+    AddLine(run.progress, path.c_str(), 0);
+    AddLine(run.progress,
+            FormatText("It holds %u of the %u samples declared; all it holds are embedded.", held,
+                       event.masterLength)
+                .c_str(),
+            0);
+    return held;
+}
+
+// Reads the block of `count` samples at `first`; anything short of all of them is a fault of the
+// media, never its end.
+Flow ReadBlock(RunState& run, CAIFFormat& reader, uint32_t first, uint32_t count, void* buffer,
+               uint32_t total) {
+    uint32_t got = 0;
+    const int32_t status = ReadSamples(&reader, count, buffer, first, &got);
+    if (status < 0) {
+        return MediaFault(run, reader.FileName(),
+                          FormatText("Reading sample %u of %u failed (status 0x%08X).", first,
+                                     total, static_cast<uint32_t>(status)),
+                          OM_ERR_BAD_LENGTH);
     }
-    const uint32_t blockSamples = kTransferBufferBytes / static_cast<uint32_t>(bytesPerSample);
-    const int64_t total = event.masterLength;
-    int64_t position = 0;
+    if (got != count) {
+        return MediaFault(run, reader.FileName(),
+                          FormatText("It ended after %u of the %u samples its header declares.",
+                                     first + got, total),
+                          OM_ERR_BAD_LENGTH);
+    }
+    return Flow::Go();
+}
+
+// The toolkit takes samples in little-endian order and stores them big-endian again: every sample
+// of the block is reversed by its width in bytes, whatever its size in bits (20 bits take 3 bytes
+// like 24, 32 bits take 4).
+void ToToolkitOrder(void* buffer, uint32_t bytes, uint32_t bytesPerSample) {
+    if (bytesPerSample != 4) {
+        SwapSampleBytes(buffer, bytes, static_cast<int>(8 * bytesPerSample));
+        return;
+    }
+    auto* p = static_cast<uint8_t*>(buffer);
+    for (uint32_t i = 0; bytes - i >= 4 && i < bytes; i += 4) {
+        StoreLE32(p + i, LoadBE32(p + i));
+    }
+}
+
+// Copies `total` samples of `reader` through `buffer` into `media`, block by block.
+Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, CAIFFormat& reader,
+                 uint32_t total) {
+    const uint32_t bytesPerSample = reader.BytesPerSample();
+    const uint32_t blockSamples = kTransferBufferBytes / bytesPerSample;
 
     CProgressDlg* const progress = run.progress;
     if (progress != nullptr) {
         progress->StepItem();
         progress->ByteCount = 0;
-        progress->TotalBytes = event.masterLength;
+        progress->TotalBytes = total;
         progress->SetStageText("Converting Sound File", 1);
-        progress->SetItemText(path.c_str(), 0);
+        progress->SetItemText(reader.FileName().c_str(), 0);
         BeginStage(progress);
         if (run.Aborted()) {
             return Flow::Abort();
         }
     }
 
-    for (;;) {
-        const int64_t count = std::min<int64_t>(blockSamples, total - position);
-        uint32_t got = 0;
-        if (count > 0) {
-            ReadSamples(reader.reader, static_cast<uint32_t>(count), buffer,
-                        static_cast<uint32_t>(position), &got);
-        }
-        if (got == 0) {
-            break;
+    for (uint32_t position = 0; position < total;) {
+        const uint32_t count = std::min(blockSamples, total - position);
+        Flow flow = ReadBlock(run, reader, position, count, buffer, total);
+        if (!flow.go()) {
+            return flow;
         }
         if (progress != nullptr) {
-            progress->StepBytes(static_cast<int>(got));
+            progress->StepBytes(static_cast<int>(count));
             progress->Refresh(0);
             progress->Update(0);
         }
-        position += got;
-        SwapSampleBytes(buffer, got * static_cast<uint32_t>(event.sampleSize) / 8u,
-                        event.sampleSize);
-        const omfErr_t written = omfmWriteDataSamples(media, got, buffer, kTransferBufferBytes);
+        position += count;
+        ToToolkitOrder(buffer, count * bytesPerSample, bytesPerSample);
+        const omfErr_t written = omfmWriteDataSamples(media, count, buffer, kTransferBufferBytes);
         if (written != OM_ERR_NONE) {
             ReportFatalWrite(progress, written);
             return Flow::FailedStop();
         }
-        if (got < blockSamples) {
-            break; // the last, short block
-        }
     }
     if (progress != nullptr) {
-        progress->ByteCount = event.masterLength;
+        progress->ByteCount = total;
         progress->Refresh(0);
         progress->Update(0);
     }
@@ -119,10 +165,29 @@ Flow CopySamples(RunState& run, omfMediaHdl_t media, void* buffer, const OMFEven
 
 Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
                     omfRational_t mediaRate, const OMFEvent_tCS7& event) {
+    // The samples come from the media file whatever its format code says: a file this library
+    // cannot read fails the run rather than leave an empty medium under clips that play it.
+    const std::string path = FieldText(event.mediaPath);
+    ReaderCloser reader{OpenForReading(path.c_str())};
+    if (reader.reader == nullptr) {
+        return MediaFault(run, path,
+                          "It cannot be read as AIFF or AIFF-C sound, so its samples cannot be "
+                          "embedded.",
+                          OM_ERR_MEDIA_FORMAT);
+    }
+    if (reader.reader->Channels() != 1) {
+        // The medium made for a clip channel is mono: interleaved channels would play as one.
+        return MediaFault(run, path,
+                          FormatText("It has %u channels; only mono files can be embedded.",
+                                     unsigned{reader.reader->Channels()}),
+                          OM_ERR_MEDIA_FORMAT);
+    }
+    const uint32_t total = SamplesToCopy(run, path, *reader.reader, event);
     const omfHdl_t file = run.File();
     omfMediaHdl_t media = nullptr;
-    omfErr_t status = omfmAudioMediaCreate(file, masterMob, 1, fileMob, mediaRate, kOmfCodecNone,
-                                           event.sampleSize, 1, &media);
+    omfErr_t status =
+        omfmAudioMediaCreate(file, masterMob, 1, fileMob, mediaRate, kOmfCodecNone,
+                             static_cast<omfInt16>(reader.reader->SampleSize()), 1, &media);
     if (status != OM_ERR_NONE) {
         return Flow::Failure(status);
     }
@@ -131,14 +196,7 @@ Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
         omfmMediaClose(media);
         return Flow::Failure(kNoTransferBuffer);
     }
-    // Every format code but WAV (0) names AIFF-C media, the effect-notes (4) and special channel
-    // end (5) clips included: their file mobs are described as AIFF-C, so their samples belong in
-    // the file just as those of plain AIFF-C clips (3) do. Leaving them out would leave an empty
-    // media stream under clips that play it.
-    Flow flow = Flow::Go();
-    if (event.formatCode != 0) {
-        flow = CopySamples(run, media, buffer, event);
-    }
+    const Flow flow = CopySamples(run, media, buffer, *reader.reader, total);
     omfsFree(buffer);
     status = omfmMediaClose(media);
     if (!flow.go()) {
@@ -147,6 +205,7 @@ Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
     if (status != OM_ERR_NONE) {
         return Flow::Failure(status);
     }
+    run.embeddedSamples[path] = total;
     return Flow::Go();
 }
 

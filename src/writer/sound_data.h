@@ -17,9 +17,14 @@ inline constexpr uint32_t kTransferBufferBytes = 10080;
 // Result of the failure exit when the transfer buffer cannot be had.
 inline constexpr int32_t kNoTransferBuffer = 170;
 
-// Creates the audio media of a file mob and copies the samples of AIFF-C media (every format code
-// but 0, WAV) into it, block by block. Fails with the status of the media creation or close, or 170
-// when no buffer can be had; stops the run when the user aborts or a block cannot be written.
+// Creates the audio media of a file mob in the media file's own sample size and copies the file's
+// samples into it, block by block: the event's master length of them (all the file holds when
+// that is 0 or more than the file holds, the latter named to the user), recorded in the run's
+// embedded sample counts. A media file that is not readable mono AIFF/AIFF-C, that ends before its
+// own header says, or that fails a read or seek is named to the user and fails the run
+// (OM_ERR_MEDIA_FORMAT, OM_ERR_BAD_LENGTH). Fails
+// with the status of the media creation or close, or 170 when no buffer can be had; stops the run
+// when the user aborts or a block cannot be written.
 Flow EmbedSoundData(RunState& run, omfMobObj_t masterMob, omfMobObj_t fileMob,
                     omfRational_t mediaRate, const OMFEvent_tCS7& event);
 

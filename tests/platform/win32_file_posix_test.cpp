@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -258,6 +259,80 @@ TEST_F(Win32FilePosix, DeleteFiles) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(DeleteFileA("E:\\gone"));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(Win32FilePosix, MoveFilesWithAndWithoutReplacing) {
+    WriteText(PosixPath("a"), "A");
+    WriteText(PosixPath("b"), "B");
+    ASSERT_EQ(mkdir(PosixPath("sub").c_str(), 0700), 0);
+    const std::u16string a = Wide(WinPath("a"));
+    const std::u16string b = Wide(WinPath("b"));
+    const std::u16string c = Wide(WinPath("c"));
+    const std::u16string sub = Wide(WinPath("sub"));
+    // Without the flag an existing target stays as it is.
+    EXPECT_FALSE(MoveFileExW(a.c_str(), b.c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(fs::exists(PosixPath("a")));
+    EXPECT_EQ(fs::file_size(PosixPath("b")), 1u);
+    EXPECT_TRUE(MoveFileExW(a.c_str(), c.c_str(), 0));
+    EXPECT_FALSE(fs::exists(PosixPath("a")));
+    // With it the target is replaced.
+    EXPECT_TRUE(MoveFileExW(c.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(fs::exists(PosixPath("c")));
+    std::FILE* f = std::fopen(PosixPath("b").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'A');
+    std::fclose(f);
+    EXPECT_FALSE(MoveFileExW(c.c_str(), b.c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(MoveFileExW(b.c_str(), sub.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Win32FilePosix, FileIdentityFollowsTheFileNotTheName) {
+    WriteText(PosixPath("a"), "A");
+    WriteText(PosixPath("b"), "B");
+    ASSERT_EQ(link(PosixPath("a").c_str(), PosixPath("hard").c_str()), 0);
+    auto identity = [&](const std::string& name) {
+        HANDLE h = Create(name, OPEN_EXISTING, GENERIC_READ);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << name;
+        BY_HANDLE_FILE_INFORMATION info{};
+        EXPECT_TRUE(GetFileInformationByHandle(h, &info));
+        CloseHandle(h);
+        return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    };
+    EXPECT_EQ(identity(WinPath("a")), identity(WinPath("hard")));
+    EXPECT_EQ(identity(WinPath("a")), identity(PosixPath("a")));
+    EXPECT_NE(identity(WinPath("a")), identity(WinPath("b")));
+    BY_HANDLE_FILE_INFORMATION info{};
+    EXPECT_FALSE(GetFileInformationByHandle(INVALID_HANDLE_VALUE, &info));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Win32FilePosix, InjectedFaultFailsTheNthCallOfItsKindOnly) {
+    ASSERT_TRUE(omfxFileFaultsSupported());
+    WriteText(PosixPath("a"), "0123456789");
+    omfxResetFileFaults();
+    omfxFailNthFileCall(OmfxFileCall::Read, 2);
+    HANDLE h = Create(WinPath("a"), OPEN_EXISTING, GENERIC_READ);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buffer[4];
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(h, buffer, 2, &got, nullptr));
+    EXPECT_FALSE(ReadFile(h, buffer, 2, &got, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(ReadFile(h, buffer, 2, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, 2), "23"); // the failed read moved nothing
+    EXPECT_EQ(omfxFileCallCount(OmfxFileCall::Read), 3u);
+    EXPECT_EQ(omfxFileCallCount(OmfxFileCall::Open), 1u);
+    omfxFailNthFileCall(OmfxFileCall::Close, omfxFileCallCount(OmfxFileCall::Close) + 1);
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+    EXPECT_FALSE(CloseHandle(h)); // released all the same
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    omfxResetFileFaults();
+    EXPECT_EQ(omfxFileCallCount(OmfxFileCall::Read), 0u);
 }
 
 TEST_F(Win32FilePosix, FreeSpaceQueryAndFake) {

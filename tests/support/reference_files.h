@@ -18,8 +18,13 @@
 
 namespace reference_files {
 
+// A file or folder of the shared fixtures ("otio/x.otio").
+inline std::string Fixture(std::string_view relative) {
+    return std::string(OMFX_FIXTURES_DIR) + "/" + std::string(relative);
+}
+
 inline std::string Folder() {
-    return std::string(OMFX_FIXTURES_DIR) + "/omf-reference";
+    return Fixture("omf-reference");
 }
 
 inline std::string Path(std::string_view name) {

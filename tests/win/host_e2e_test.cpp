@@ -79,6 +79,30 @@ e2e::Entries BindDirty(const Dll& dll) {
     return e;
 }
 
+// A folder of its own under the working folder holding the session's media; the output goes in
+// it under `outputName`.
+e2e::Paths FolderWithMedia(const std::string& folder, const std::string& outputName) {
+    const std::string root = WorkingFolder() + folder + "\\";
+    CreateDirectoryW(Wide(root).c_str(), nullptr);
+    e2e::Paths paths;
+    paths.mediaFolder = root;
+    paths.outputPath = root + outputName;
+    EXPECT_TRUE(e2e::WriteMedia(paths, WriteFileBytes));
+    return paths;
+}
+
+// The user presses Stop while the first item is stepped, as a host's button would.
+void StopAtFirstStep(HostRecorder& recorder, bool* pressed) {
+    recorder.afterCall = [pressed](HostDlg& d, const HostCall& call) {
+        if (!*pressed && call.slot == kSlotStepBytes) {
+            *pressed = true;
+            EXPECT_NE(d.AbortCallback, nullptr) << "a stage installs the callback";
+            EXPECT_NE(d.ParentObj, nullptr) << "the run names itself in ParentObj";
+            PressStop(d);
+        }
+    };
+}
+
 TEST(WindowsExport, AWholeSessionThroughTheDllMatchesTheLinuxBuild) {
     Dll dll("omfexport.dll");
     ASSERT_TRUE(dll.Loaded()) << "error " << GetLastError();
@@ -140,25 +164,11 @@ TEST(WindowsExport, AWholeSessionThroughTheDllMatchesTheLinuxBuild) {
 TEST(WindowsExport, TheHostStopsARunThroughTheCallbackTheRunInstalled) {
     Dll dll("omfexport.dll");
     ASSERT_TRUE(dll.Loaded()) << "error " << GetLastError();
-    const std::string root = WorkingFolder() + "e2e_stop\\";
-    CreateDirectoryW(Wide(root).c_str(), nullptr);
-    e2e::Paths paths;
-    paths.mediaFolder = root;
-    paths.outputPath = root + "stopped.omf";
-    ASSERT_TRUE(e2e::WriteMedia(paths, WriteFileBytes));
-
-    // The user presses stop while the first item is stepped, as a host's button would.
+    const e2e::Paths paths = FolderWithMedia("e2e_stop", "stopped.omf");
     HostRecorder recorder;
     HostDlg dlg = MakeHostDlg(&recorder);
     bool pressed = false;
-    recorder.afterCall = [&](HostDlg& d, const HostCall& call) {
-        if (!pressed && call.slot == kSlotStepBytes) {
-            pressed = true;
-            EXPECT_NE(d.AbortCallback, nullptr) << "a stage installs the callback";
-            EXPECT_NE(d.ParentObj, nullptr) << "the run names itself in ParentObj";
-            PressStop(d);
-        }
-    };
+    StopAtFirstStep(recorder, &pressed);
     const e2e::Outcome outcome = e2e::RunSession(BindDirty(dll), paths, &dlg);
 
     ASSERT_TRUE(pressed);
@@ -175,14 +185,9 @@ TEST(WindowsExport, TheHostStopsARunThroughTheCallbackTheRunInstalled) {
 TEST(WindowsExport, ReferencedMediaOnADriveLetterPassTheFreeSpaceGuardAndAreFound) {
     Dll dll("omfexport.dll");
     ASSERT_TRUE(dll.Loaded()) << "error " << GetLastError();
-    const std::string root = WorkingFolder() + "e2e_referenced\\";
-    CreateDirectoryW(Wide(root).c_str(), nullptr);
-    e2e::Paths paths;
-    paths.mediaFolder = root;
-    paths.outputPath = root + "r\xC3\xA9"
-                              "ferenced.omf";
+    const e2e::Paths paths = FolderWithMedia("e2e_referenced", "r\xC3\xA9"
+                                                               "ferenced.omf");
     DeleteFileW(Wide(paths.outputPath).c_str());
-    ASSERT_TRUE(e2e::WriteMedia(paths, WriteFileBytes));
 
     HostRecorder recorder;
     HostDlg dlg = MakeHostDlg(&recorder);
@@ -198,6 +203,58 @@ TEST(WindowsExport, ReferencedMediaOnADriveLetterPassTheFreeSpaceGuardAndAreFoun
     bool written = false;
     EXPECT_FALSE(ReadFileBytes(paths.outputPath, &written).empty());
     EXPECT_TRUE(written);
+}
+
+// The output path under Windows names: an earlier file survives a stopped run (the stopped file
+// goes beside it) and is replaced by a completed one, and an output that names a media file by
+// another form of its path is refused before anything is written.
+TEST(WindowsExport, AnEarlierFileSurvivesAStopAndAMediaFileIsNeverTheOutput) {
+    Dll dll("omfexport.dll");
+    ASSERT_TRUE(dll.Loaded()) << "error " << GetLastError();
+    const e2e::Paths paths = FolderWithMedia("e2e_safe", "take.omf");
+    const std::string stopped = paths.mediaFolder + "take (stopped).omf";
+    DeleteFileW(Wide(stopped).c_str());
+    const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    ASSERT_TRUE(WriteFileBytes(paths.outputPath, earlier));
+    bool found = false;
+
+    {
+        HostRecorder recorder;
+        HostDlg dlg = MakeHostDlg(&recorder);
+        bool pressed = false;
+        StopAtFirstStep(recorder, &pressed);
+        e2e::RunSession(BindDirty(dll), paths, &dlg);
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(ReadFileBytes(paths.outputPath, &found), earlier);
+        EXPECT_FALSE(ReadFileBytes(stopped, &found).empty());
+        EXPECT_TRUE(found) << MessageLog(recorder);
+        PressStop(dlg); // after the run: reaches nothing destroyed
+    }
+    {
+        HostRecorder recorder;
+        HostDlg dlg = MakeHostDlg(&recorder);
+        e2e::RunSession(BindDirty(dll), paths, &dlg);
+        EXPECT_FALSE(ReportedFailure(recorder)) << MessageLog(recorder);
+        const std::vector<uint8_t> written = ReadFileBytes(paths.outputPath, &found);
+        EXPECT_GT(written.size(), earlier.size());
+        ReadFileBytes(paths.outputPath + ".writing", &found);
+        EXPECT_FALSE(found);
+    }
+    {
+        const std::string media = paths.mediaFolder + e2e::MediaFileNames().front();
+        const std::vector<uint8_t> before = ReadFileBytes(media, &found);
+        ASSERT_TRUE(found);
+        e2e::Paths overMedia = paths;
+        overMedia.outputPath = "\\\\?\\" + media;
+        HostRecorder recorder;
+        HostDlg dlg = MakeHostDlg(&recorder);
+        e2e::RunSession(BindDirty(dll), overMedia, &dlg);
+        const std::string log = MessageLog(recorder);
+        EXPECT_NE(log.find("The output file is one of the session's media files"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(ReadFileBytes(media, &found), before);
+    }
 }
 
 } // namespace

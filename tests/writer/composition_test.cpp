@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,7 +109,37 @@ const ChainCase kChains[] = {
      "N48500 F48000",
      "F48500 N48500 F0"},
     {"StartsBeforeRunningEnd", {At(0), At(47500)}, "N48000 F47500", "F47500 N48000"},
-    {"RampStartOneBeforeEnd", {At(0), At(47999)}, "N48000 N48000 F0", ""},
+    // A clip whose ramp starts one sample before the running end is placed in line; that one
+    // sample, under the last sample of the clip before it, is cut off its head, so the clip and
+    // the track end stay where they were declared.
+    {"RampStartOneBeforeEnd", {At(0), At(47999)}, "N48000 N47999", ""},
+    // A clip two samples before the running end goes to the overlap track at its own start.
+    {"NearEndOverlapKeepsItsStart", {At(0), At(47998)}, "N48000 F47998", "F47998 N48000"},
+    // The same with a fade-in longer than half a frame: the gap filler is one sample shorter than
+    // the fade, so the dissolve is shortened to the filler.
+    {"FadeInFromOneBeforeEnd", {At(0), At(49999, 48000, 2000)}, "N48000 F1999 X1999 C49999", ""},
+    // ... and with the fade-out of the clip before it still pending: both dissolves share the
+    // gap filler and together fill it exactly.
+    {"FadeInFromOneBeforeEndAfterFadeOut",
+     {At(0, 48000, 0, 2000), At(51999, 48000, 2000)},
+     "N50000 X2000 F3999 X1999 C49999",
+     ""},
+    // On the overlap track a fade-in needs only the overlap track's own gap before it.
+    {"OverlapFadeInNearTrackStart",
+     {At(0, 1000), At(1500, 48000, 1200)},
+     "N1000 F48500",
+     "F1500 X1200 C49200"},
+    // A fade-in that begins before the overlap track's running end keeps the part after it.
+    {"OverlapFadeInShortenedToTheGap",
+     {At(0, 96000), At(10000, 20000), At(31000, 20000, 2000)},
+     "N96000",
+     "F10000 N20000 F1000 X1000 C21000 F45000"},
+    // A clip placed at the overlap track's running end has no gap before it: its fade-in is left
+    // out.
+    {"OverlapEndPlacementDropsTheFadeIn",
+     {At(0, 96000), At(10000, 48000), At(20000, 24000, 2000)},
+     "N96000",
+     "F10000 N48000 F0 C24000 F14000"},
     {"RampDownAtTimelineEnd", {At(0, 48000, 0, 2000)}, "N50000 X2000 F2000", ""},
     {"FadeInAfterGap", {At(5000, 48000, 2000)}, "F5000 X2000 C50000", ""},
     // A fade-in that would begin before the track's start keeps only its part inside the track;
@@ -167,6 +198,36 @@ INSTANTIATE_TEST_SUITE_P(Placement, ChainTest, ::testing::ValuesIn(kChains),
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A fade-in that does not fit is shortened or left out with a line to the user; clips that fit
+// are not mentioned.
+TEST_F(CompositionTest, FadeInsThatDoNotFitAreReported) {
+    Session session(dir_);
+    session.root().editRateNum = 3000;
+    CWfOmfTrack& first = session.AddTrack("A1");
+    session.AddClip(first, At(0, 48000, 0, 2000));
+    session.AddClip(first, Named(At(51999, 48000, 2000), "Late fade"));
+    CWfOmfTrack& second = session.AddTrack("A2");
+    for (const Clip& clip :
+         {At(0, 96000), At(10000, 48000), Named(At(20000, 24000, 2000), "Third")}) {
+        session.AddClip(second, clip);
+    }
+    RecordingProgress progress;
+    ASSERT_EQ(writer_test::RunWriter(session, &progress), 1);
+    std::vector<std::string> fits;
+    for (const std::string& text : progress.Texts("AddMessage")) {
+        if (text.find("fade-in") != std::string::npos) {
+            fits.push_back(text);
+        }
+    }
+    EXPECT_EQ(fits,
+              (std::vector<std::string>{
+                  "Clip \"Late fade\" on track \"A1\": its fade-in of 2000 samples does not fit "
+                  "after what precedes it; it was shortened to 1999 samples and the clip "
+                  "keeps its place.",
+                  "Clip \"Third\" on track \"A2\": its fade-in of 2000 samples does not fit "
+                  "after what precedes it; it was left out and the clip keeps its place."}));
+}
 
 // The gain effect of a wrapped clip: {argId: value}.
 std::map<int64_t, nlohmann::json> GainSlots(const nlohmann::json& nest) {
@@ -231,6 +292,31 @@ TEST_F(CompositionTest, ChangingClipGainGetsAnEnvelope) {
     }
     EXPECT_EQ(points, (std::vector<std::string>{"0/48000@268435456/536870912",
                                                 "48000/48000@536870912/536870912"}));
+}
+
+// A start gain far below zero saturates the gain numerator at its lowest value; such a clip is
+// placed like any clip whose gain changes (a negative start gain is never taken as constant), not
+// as the stand-in filler of a constant-gain clip without tape media.
+TEST_F(CompositionTest, HugeNegativeStartGainsArePlacedLikeOtherChangingGains) {
+    for (const float startGain : {-3.0f, -4.0f, -1e30f, -std::numeric_limits<float>::infinity()}) {
+        ScratchDir dir;
+        writer_test::WriteAifc(dir.File("tone.aif"), 48000, 16, 480000,
+                               writer_test::ToneSamples(480000, 440, 48000));
+        Session session(dir);
+        CWfOmfTrack& track = session.AddTrack("A1");
+        Clip still = Named(At(0), "Still", 3);
+        still.startGain = startGain;
+        session.AddClip(track, still);
+        Clip faded = At(50000, 48000, 2000);
+        faded.startGain = startGain;
+        faded.clipID = 2;
+        session.AddClip(track, faded);
+        const nlohmann::json omf = Write(session);
+        const nlohmann::json* comp = writer_test::CompositionMob(omf);
+        ASSERT_NE(comp, nullptr);
+        EXPECT_EQ(Join(Chain(*writer_test::SlotByTrackId(*comp, 2))), "N48000 F2000 X2000 N50000")
+            << startGain;
+    }
 }
 
 TEST_F(CompositionTest, ClipAttributesAndIdentityOfStandIns) {

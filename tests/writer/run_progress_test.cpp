@@ -328,6 +328,8 @@ TEST(RunProgress, DiskSpaceStopReportsRemovesTheFileAndFreesTheSession) {
     }
 }
 
+// Referenced media that cannot be opened get a placeholder and the run completes; embedded media
+// whose samples cannot be had fail the run, with the file named, and leave no file.
 TEST(RunProgress, MissingMediaIsReportedThreeTimesReferencedTwiceEmbedded) {
     for (const bool embed : {false, true}) {
         ScratchDir dir;
@@ -336,7 +338,8 @@ TEST(RunProgress, MissingMediaIsReportedThreeTimesReferencedTwiceEmbedded) {
         clip.file = "gone.aif";
         session.AddClip(session.AddTrack("A1"), clip);
         RecordingProgress progress;
-        EXPECT_EQ(writer_test::RunWriter(session, &progress), 1) << embed;
+        EXPECT_EQ(writer_test::RunWriter(session, &progress), embed ? OM_ERR_MEDIA_FORMAT : 1)
+            << embed;
 
         const std::string path = dir.File("gone.aif");
         const std::string report = std::string("Failure opening file:  ") + "\n" + path + "\n";
@@ -351,8 +354,14 @@ TEST(RunProgress, MissingMediaIsReportedThreeTimesReferencedTwiceEmbedded) {
                 EXPECT_EQ(c.number, 6);
             }
         }
-        const nlohmann::json omf = writer_test::ReadOmf(session.OutputPath());
-        EXPECT_FALSE(omf.contains("error"));
+        if (embed) {
+            EXPECT_NE(log.find("Failure reading file:  \n" + path + "\n"), std::string::npos)
+                << log;
+            EXPECT_FALSE(writer_test::FileExists(session.OutputPath()));
+        } else {
+            const nlohmann::json omf = writer_test::ReadOmf(session.OutputPath());
+            EXPECT_FALSE(omf.contains("error"));
+        }
     }
 }
 

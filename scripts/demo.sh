@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMFX_WERROR=ON >/dev/null
 cmake --build "$build" --target omfexport_tool -j"$(nproc)"
 "$build/tools/omfexport/omfexport" --demo "${DEMO_DIR:-$build/demo}"

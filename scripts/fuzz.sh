@@ -11,7 +11,7 @@ flags="-fsanitize=fuzzer-no-link"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DOMFX_FUZZ=ON -DOMFX_SANITIZE=ON -DOMFX_TESTS=OFF -DOMFX_TOOLS=OFF >/dev/null
+  -DOMFX_WERROR=ON -DOMFX_FUZZ=ON -DOMFX_SANITIZE=ON -DOMFX_TESTS=OFF -DOMFX_TOOLS=OFF >/dev/null
 cmake --build "$build" --target omfx_fuzzers -j"$(nproc)"
 
 shopt -s nullglob

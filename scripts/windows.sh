@@ -41,7 +41,8 @@ step "Linux reference program"
 runner="$root/$native/tests/win/omfx_e2e_native"
 if [ ! -x "$runner" ]; then
     native=build-win-native
-    cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMFX_TOOLS=OFF >/dev/null
+    cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMFX_WERROR=ON \
+        -DOMFX_TOOLS=OFF >/dev/null
     cmake --build "$native" -j"$jobs" --target omfx_e2e_native
     runner="$root/$native/tests/win/omfx_e2e_native"
 fi
@@ -50,7 +51,7 @@ fi
 # 3. Cross build of the DLL and the test programs.
 step "cross build ($build)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DOMFX_TESTS=OFF -DOMFX_TOOLS=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DOMFX_WERROR=ON -DOMFX_TESTS=OFF -DOMFX_TOOLS=OFF \
     -DOMFX_NATIVE_E2E_RUNNER="$runner" >/dev/null
 cmake --build "$build" -j"$jobs" --target omfx_windows
 dll="$build/bin/omfexport.dll"

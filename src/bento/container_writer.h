@@ -84,7 +84,7 @@ class ContainerWriter {
     Status SetValue(ObjectId object, PropertyId property, TypeId type,
                     std::span<const uint8_t> bytes);
     // Like SetValue, but a value of 1 to 4 bytes goes to the data area too (offset-stored), for
-    // values that some readers take only from there (the names of file mobs).
+    // values that some readers take only from there (strings).
     Status SetValueInDataArea(ObjectId object, PropertyId property, TypeId type,
                               std::span<const uint8_t> bytes);
 

@@ -52,7 +52,7 @@ std::string PropertyLabel(const bento::ContainerReader& r, uint32_t id) {
         return std::string(name);
     if (const char* p = PredefinedName(id))
         return p;
-    return "#" + std::to_string(id);
+    return '#' + std::to_string(id); // a char: GCC 12 -O3 warns falsely on "#" + std::string
 }
 
 std::string TypeLabel(const bento::ContainerReader& r, uint32_t id) {
@@ -61,7 +61,7 @@ std::string TypeLabel(const bento::ContainerReader& r, uint32_t id) {
         return std::string(name);
     if (const char* p = PredefinedName(id))
         return p;
-    return "#" + std::to_string(id);
+    return '#' + std::to_string(id);
 }
 
 // A short value of an object (class ID or global name), read only when it is small.
@@ -230,7 +230,7 @@ std::string ObjectText(const bento::ContainerReader& r, bento::ObjectId id) {
     std::string cls, name;
     Identify(r, id, &cls, &name);
     if (!cls.empty())
-        out += " " + Utf8(cls);
+        out += ' ' + Utf8(cls);
     if (!name.empty())
         out += " name \"" + Utf8(name) + "\"";
     out += '\n';

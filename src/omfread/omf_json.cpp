@@ -311,7 +311,7 @@ void Renderer::AddExtra(json& j, const Object& obj, const std::vector<std::strin
     const bento::ContainerReader& c = file_.container();
     for (const bento::Value& v : obj.Values()) {
         std::string_view name = c.PropertyName(v.property);
-        std::string key = name.empty() ? "#" + std::to_string(v.property) : std::string(name);
+        std::string key = name.empty() ? '#' + std::to_string(v.property) : std::string(name);
         if (v.property < bento::kFirstUserId && name.empty())
             continue; // container bookkeeping on object 1
         if (std::find(used.begin(), used.end(), name) != used.end() || extra.contains(key))

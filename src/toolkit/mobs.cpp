@@ -78,9 +78,7 @@ omfErr_t MakeMob(omfFile& f, Cls cls, const char* name, bool primary, uint32_t d
     f.objects.At(m).aux = recIndex;
     f.mobById.emplace(KeyOf(rec.id), m);
 
-    // Mob names always go to the data area: importers that name extracted media after the file
-    // mob read the name only from there, so a name of up to 3 characters must not be immediate.
-    if (name != nullptr && (s = SetStringInDataArea(f, m, P::MobjName, T::String, name))) {
+    if (name != nullptr && (s = SetString(f, m, P::MobjName, T::String, name))) {
         return s;
     }
     if (cls == Cls::SMOB) {

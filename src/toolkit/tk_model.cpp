@@ -217,10 +217,6 @@ omfErr_t SetBytes(omfFile& file, uint32_t object, P p, T t, std::span<const uint
 }
 
 omfErr_t SetString(omfFile& file, uint32_t object, P p, T t, const char* text) {
-    return StoreBytes(file, object, p, t, TextBytes(text), false);
-}
-
-omfErr_t SetStringInDataArea(omfFile& file, uint32_t object, P p, T t, const char* text) {
     return StoreBytes(file, object, p, t, TextBytes(text), true);
 }
 

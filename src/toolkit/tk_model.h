@@ -252,9 +252,9 @@ bento::TypeId TypeId(omfFile& file, T t);
 // A new object of `cls` with its class property set; kNone with *status on failure.
 uint32_t NewObject(omfFile& file, Cls cls, omfErr_t* status);
 omfErr_t SetBytes(omfFile& file, uint32_t object, P p, T t, std::span<const uint8_t> bytes);
+// Text (String, UniqueName) goes to the data area however short it is, never immediate in the
+// TOC: some importers read string values only from there, and would lose a name like "VO".
 omfErr_t SetString(omfFile& file, uint32_t object, P p, T t, const char* text);
-// A string kept in the data area however short it is (never immediate in the TOC).
-omfErr_t SetStringInDataArea(omfFile& file, uint32_t object, P p, T t, const char* text);
 omfErr_t SetU8(omfFile& file, uint32_t object, P p, T t, uint8_t v);
 omfErr_t SetU16(omfFile& file, uint32_t object, P p, T t, uint16_t v);
 omfErr_t SetU32(omfFile& file, uint32_t object, P p, T t, uint32_t v);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "bento/byte_order.h"
+#include "support/reference_files.h"
 #include "test_util.h"
 
 namespace bento::testing {
 namespace {
+
+using BentoReferenceFiles = ReferenceFilesTest;
 
 constexpr int64_t kAny = -1;
 
@@ -29,12 +32,12 @@ const Expectation kTable[] = {
 
 std::unique_ptr<ContainerReader> OpenFixture(const char* name) {
     std::unique_ptr<ContainerReader> r;
-    const Status s = ContainerReader::Open(FixturePath(name).c_str(), &r);
+    const Status s = ContainerReader::Open(reference_files::Path(name).c_str(), &r);
     EXPECT_EQ(s, Status::Ok) << name << ": " << StatusText(s);
     return r;
 }
 
-TEST(BentoReferenceFiles, ContainerFactsMatchTheFixtureTable) {
+TEST_F(BentoReferenceFiles, ContainerFactsMatchTheFixtureTable) {
     for (const Expectation& e : kTable) {
         SCOPED_TRACE(e.file);
         auto r = OpenFixture(e.file);
@@ -63,7 +66,7 @@ TEST(BentoReferenceFiles, ContainerFactsMatchTheFixtureTable) {
 
 // Every readable file: each value reads whole, every property and type in use is named, and
 // every value with a reference list resolves.
-TEST(BentoReferenceFiles, EveryValueAndReferenceOfEveryReadableFileReads) {
+TEST_F(BentoReferenceFiles, EveryValueAndReferenceOfEveryReadableFileReads) {
     const char* files[] = {"Simple2x.omf",  "SimpFX2x.omf", "Complx2x.omf",       "rawRef.omf",
                            "TstAttr2x.omf", "Media2x.omf",  "MkComp2x.omf",       "CompIter.omf",
                            "MkTape2x.omf",  "MkDesc2x.omf", "MkOMFLoc.omf",       "DelMob.omf",
@@ -103,7 +106,7 @@ TEST(BentoReferenceFiles, EveryValueAndReferenceOfEveryReadableFileReads) {
     }
 }
 
-TEST(BentoReferenceFiles, Simple2xHeaderAndReferences) {
+TEST_F(BentoReferenceFiles, Simple2xHeaderAndReferences) {
     auto r = OpenFixture("Simple2x.omf");
     ASSERT_TRUE(r);
     const auto head = r->Values(kTocObject);
@@ -145,7 +148,7 @@ TEST(BentoReferenceFiles, Simple2xHeaderAndReferences) {
     EXPECT_STREQ(ContainerReader::OpcodeName(entries[0].opcode), "NewObject");
 }
 
-TEST(BentoReferenceFiles, MultiSegmentStringsAndShrunkenArrays) {
+TEST_F(BentoReferenceFiles, MultiSegmentStringsAndShrunkenArrays) {
     auto comp = OpenFixture("MkComp2x.omf");
     ASSERT_TRUE(comp);
     const Value* name = comp->Find(0x10179, comp->FindProperty("OMFI:MOBJ:Name"));
@@ -170,7 +173,7 @@ TEST(BentoReferenceFiles, MultiSegmentStringsAndShrunkenArrays) {
     EXPECT_EQ(list.size(), 9u);
 }
 
-TEST(BentoReferenceFiles, EmbeddedAudioStreamsAreSingleSegments) {
+TEST_F(BentoReferenceFiles, EmbeddedAudioStreamsAreSingleSegments) {
     auto r = OpenFixture("Complx2x.omf");
     ASSERT_TRUE(r);
     const Value* media = r->Find(kTocObject, r->FindProperty("OMFI:HEAD:MediaData"));
@@ -191,7 +194,7 @@ TEST(BentoReferenceFiles, EmbeddedAudioStreamsAreSingleSegments) {
     }
 }
 
-TEST(BentoReferenceFiles, NegativeFixturesAreClassified) {
+TEST_F(BentoReferenceFiles, NegativeFixturesAreClassified) {
     struct Case {
         const char* file;
         Status status;
@@ -202,7 +205,8 @@ TEST(BentoReferenceFiles, NegativeFixturesAreClassified) {
     };
     for (const Case& c : cases) {
         std::unique_ptr<ContainerReader> r;
-        EXPECT_EQ(ContainerReader::Open(FixturePath(c.file).c_str(), &r), c.status) << c.file;
+        EXPECT_EQ(ContainerReader::Open(reference_files::Path(c.file).c_str(), &r), c.status)
+            << c.file;
         EXPECT_FALSE(r);
     }
     // Label version 2 with the OMF 1 object model: the container is fine; its header says 1.0.

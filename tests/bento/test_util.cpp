@@ -69,10 +69,6 @@ std::vector<uint8_t> ValueOf(const ContainerReader& r, ObjectId object, Property
     return out;
 }
 
-std::string FixturePath(const char* name) {
-    return std::string(OMFX_FIXTURES_DIR) + "/omf-reference/" + name;
-}
-
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

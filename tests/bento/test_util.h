@@ -26,7 +26,6 @@ std::string ToHex(const std::vector<uint8_t>& bytes);
 // The whole value of (object, property) or an empty vector when it has none.
 std::vector<uint8_t> ValueOf(const ContainerReader& r, ObjectId object, PropertyId property);
 
-std::string FixturePath(const char* name);
 std::vector<uint8_t> ReadFile(const std::string& path);
 
 } // namespace bento::testing

@@ -98,7 +98,7 @@ void Add(HostClip& clip, std::initializer_list<const char*> files, float pan, vo
 
 void DeclareTracks(void** session) {
     constexpr uint32_t s = kSampleRate;
-    char dialog[] = "Dialog";
+    char dialog[] = "DX";
     createOMFTimelineTrack(dialog, 1, 1, 1.0f, 0.5f, session);
     HostClip a;
     Prepare(a, "Dialog A", 101, s / 2, 2 * s, "REEL 001");
@@ -117,7 +117,7 @@ void DeclareTracks(void** session) {
     Add(c, {"dialog_c.aif"}, 0.6f, session);
     finishThisOMFTimelineTrack(session);
 
-    char music[] = "Music";
+    char music[] = "MX";
     createOMFTimelineTrack(music, 2, 2, 0.9f, 0.5f, session);
     HostClip theme;
     Prepare(theme, "Theme", 201, 0, 3 * s, "REEL 002");
@@ -129,7 +129,7 @@ void DeclareTracks(void** session) {
     Add(reprise, {"music2_L.aif", "music2_R.aif"}, 0.5f, session);
     finishThisOMFTimelineTrack(session);
 
-    char effects[] = "Effects";
+    char effects[] = "FX";
     createOMFTimelineTrack(effects, 4, 1, 1.0f, 0.5f, session);
     HostClip door;
     Prepare(door, "Door", 301, s, s, "REEL 003");

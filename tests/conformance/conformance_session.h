@@ -3,8 +3,8 @@
 // and once referenced: a mono dialog track with a fade-in, a crossfade, gain and pan automation
 // and an overlapping line; a stereo music track with a crossfade and a fade to silence; an effects
 // track whose clip carries effect notes and whose media file has a three-letter name; reel names
-// on every clip. Clock and mob identifiers come
-// from the toolkit's repeatable hooks.
+// on every clip. Tracks have two-letter names ("DX", "MX", "FX"), as hosts often give them. Clock
+// and mob identifiers come from the toolkit's repeatable hooks.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -277,7 +277,7 @@ const std::map<std::string, size_t>& FixedSizes() {
     return sizes;
 }
 
-TEST_P(ContainerRules, TypedValuesHaveTheirExactSizesAndShortValuesAreImmediate) {
+TEST_P(ContainerRules, TypedValuesHaveTheirExactSizesShortNumbersImmediateAndTextInTheDataArea) {
     const auto& reader = omf().reader();
     std::set<std::string> typesSeen;
     for (ObjectId id : reader.Objects()) {
@@ -299,12 +299,12 @@ TEST_P(ContainerRules, TypedValuesHaveTheirExactSizesAndShortValuesAreImmediate)
             } else if (type == "omfi:Int32Array") {
                 EXPECT_EQ(v.size % 4, 0u) << where;
             }
-            // Readers take integers, lengths, class IDs and references from immediates only;
-            // strings may sit in the data area however short (mob names must).
+            // Readers take integers, lengths, class IDs and references from immediates only, and
+            // some take strings only from the data area, however short.
             const bool text = type == "omfi:String" || type == "omfi:UniqueName";
             if (v.size <= 4 && !text) {
                 EXPECT_TRUE(omf().IsImmediate(v)) << where;
-            } else if (v.size > 4) {
+            } else {
                 for (const bento::Segment& s : reader.Segments(v)) {
                     EXPECT_FALSE(s.immediate) << where;
                 }

@@ -64,6 +64,20 @@ std::optional<std::string> RawOmf::String(bento::ObjectId object, std::string_vi
     return text.substr(0, text.find('\0'));
 }
 
+std::optional<std::string> RawOmf::DataAreaString(bento::ObjectId object,
+                                                  std::string_view property) const {
+    const bento::Value* v = Prop(object, property);
+    if (v == nullptr) {
+        return std::nullopt;
+    }
+    for (const bento::Segment& segment : reader_->Segments(*v)) {
+        if (segment.immediate) {
+            return std::nullopt;
+        }
+    }
+    return String(object, property);
+}
+
 std::optional<uint32_t> RawOmf::U32(bento::ObjectId object, std::string_view property) const {
     const bento::Value* v = Prop(object, property);
     if (v == nullptr || v->size != 4) {

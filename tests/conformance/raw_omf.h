@@ -30,6 +30,10 @@ class RawOmf {
     // Decoded values; nullopt when the property is missing or has another size.
     std::string ClassOf(bento::ObjectId object) const; // "" when the object has none
     std::optional<std::string> String(bento::ObjectId object, std::string_view property) const;
+    // A string as importers that take string values only from the data area read it: nullopt
+    // also when any part of the value is held immediate in the TOC.
+    std::optional<std::string> DataAreaString(bento::ObjectId object,
+                                              std::string_view property) const;
     std::optional<uint32_t> U32(bento::ObjectId object, std::string_view property) const;
     std::optional<int64_t> Integer(bento::ObjectId object, std::string_view property) const;
     std::optional<bento::ObjectId> Ref(bento::ObjectId object, std::string_view property) const;

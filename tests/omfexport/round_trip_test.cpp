@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include "otio_builder.h"
+#include "support/reference_files.h"
 #include "support/scratch_dir.h"
 #include "tool_test_util.h"
 
@@ -378,8 +379,9 @@ TEST(Levels, GainPanAndEnvelopeFromMetadata) {
 // The public sample timeline (media not shipped) with silence for its media: every audio clip
 // of its four audio tracks at its place.
 TEST(FixtureTimeline, PremiereExampleKeepsEveryAudioClipInPlace) {
+    OMFX_REQUIRE_REFERENCE_FILES(); // the shared fixtures, of which otio/ is a part
     ScratchDir scratch("omfexport_fx");
-    const std::string input = std::string(OMFX_FIXTURES_DIR) + "/otio/premiere_example.otio";
+    const std::string input = reference_files::Fixture("otio/premiere_example.otio");
     const RunResult run =
         RunTool({input, "-o", scratch.File("p.omf"), "--quiet", "--missing-media=silence"},
                 scratch.Folder());

@@ -7,6 +7,7 @@
 
 #include "mini_omf.h"
 #include "omfread/omf_text.h"
+#include "support/reference_files.h"
 #include "test_util.h"
 
 namespace omfread::test {
@@ -37,19 +38,36 @@ bento::ObjectId AddMob(MiniOmf& m, bento::ObjectId segment, const char* name = "
     return mob;
 }
 
+struct RefusedFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+};
+
+// Each file is refused with its one-line reason.
+void ExpectRefused(const std::vector<RefusedFile>& cases) {
+    for (const RefusedFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(OpenBytes(c.bytes, &error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(OpenFailures, ReasonsForReferenceFilesThatAreNotOmf2) {
+    OMFX_REQUIRE_REFERENCE_FILES();
+    ExpectRefused({
+        {"OMF 1 in an old container", ReadWholeFile(ReferencePath("Simple1x.omf")),
+         "OMF 1 file (Bento 1.0d4 container)"},
+        {"OMF 1 model in a new container", ReadWholeFile(ReferencePath("MkSmpIMA.omf")),
+         "OMF 1 object model"},
+        {"truncated", ReadWholeFile(ReferencePath("Complx2x-truncated.omf")), "truncated"},
+    });
+}
+
 TEST(OpenFailures, ReasonsForFilesThatAreNotOmf2) {
-    struct Case {
-        std::string name;
-        std::vector<uint8_t> bytes;
-        const char* reason;
-    };
-    std::vector<Case> cases;
-    cases.push_back({"OMF 1 in an old container", ReadWholeFile(ReferencePath("Simple1x.omf")),
-                     "OMF 1 file (Bento 1.0d4 container)"});
-    cases.push_back({"OMF 1 model in a new container", ReadWholeFile(ReferencePath("MkSmpIMA.omf")),
-                     "OMF 1 object model"});
-    cases.push_back(
-        {"truncated", ReadWholeFile(ReferencePath("Complx2x-truncated.omf")), "truncated"});
+    std::vector<RefusedFile> cases;
     cases.push_back({"empty", {}, "not an OMF file"});
     cases.push_back({"text", std::vector<uint8_t>(300, 'x'), "not an OMF file"});
     {
@@ -66,13 +84,7 @@ TEST(OpenFailures, ReasonsForFilesThatAreNotOmf2) {
         m.Bytes(bento::kTocObject, "OMFI:HEAD:Version", "omfi:VersionType", {2});
         cases.push_back({"short version", m.Finish(), "version value is malformed"});
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_EQ(OpenBytes(c.bytes, &error), nullptr);
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_EQ(error.find('\n'), std::string::npos);
-    }
+    ExpectRefused(cases);
     std::string error;
     EXPECT_EQ(OmfFile::Open("/nonexistent/dir/file.omf", &error), nullptr);
     EXPECT_FALSE(error.empty());

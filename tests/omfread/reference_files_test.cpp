@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "omfread/omf_text.h"
+#include "support/reference_files.h"
 #include "test_util.h"
 
 namespace omfread::test {
@@ -14,6 +15,7 @@ namespace {
 
 using nlohmann::json;
 using Strings = std::vector<std::string>;
+using ReferenceFiles = ReferenceFilesTest;
 
 struct ReadableCase {
     const char* file;
@@ -36,7 +38,10 @@ const ReadableCase kReadable[] = {
     {"Complx2x-older.omf", 6, 3, 0},
 };
 
-class ReadableReference : public ::testing::TestWithParam<ReadableCase> {};
+class ReadableReference : public ::testing::TestWithParam<ReadableCase> {
+  protected:
+    void SetUp() override { OMFX_REQUIRE_REFERENCE_FILES(); }
+};
 
 TEST_P(ReadableReference, OpensAndRendersEveryMob) {
     const ReadableCase& c = GetParam();
@@ -63,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadableReference, ::testing::ValuesIn(kReadable
                              return name;
                          });
 
-TEST(ReferenceFiles, Simple2xComposition) {
+TEST_F(ReferenceFiles, Simple2xComposition) {
     const json view = ReferenceJson("Simple2x.omf");
     const auto comps = MobsNamed(view, "Simple Composition");
     ASSERT_EQ(comps.size(), 1u);
@@ -109,7 +114,7 @@ TEST(ReferenceFiles, Simple2xComposition) {
     EXPECT_EQ(view["header"]["identifications"][0]["companyName"], "OMF Developers Desk");
 }
 
-TEST(ReferenceFiles, SimpFX2xAudioEffects) {
+TEST_F(ReferenceFiles, SimpFX2xAudioEffects) {
     const json view = ReferenceJson("SimpFX2x.omf");
     const auto comps = MobsNamed(view, "Simple Composition");
     ASSERT_EQ(comps.size(), 1u);
@@ -152,7 +157,7 @@ TEST(ReferenceFiles, SimpFX2xAudioEffects) {
     EXPECT_EQ(tc["segment"]["fps"], 30);
 }
 
-TEST(ReferenceFiles, Complx2xMediaChain) {
+TEST_F(ReferenceFiles, Complx2xMediaChain) {
     const auto file = OpenReference("Complx2x.omf");
     ASSERT_NE(file, nullptr);
     const json view = ToJson(*file);
@@ -214,7 +219,7 @@ TEST(ReferenceFiles, Complx2xMediaChain) {
     EXPECT_EQ(clip["fadeOutType"], 1);
 }
 
-TEST(ReferenceFiles, Complx2xStreamsSampleRangesWithoutLoadingTheWhole) {
+TEST_F(ReferenceFiles, Complx2xStreamsSampleRangesWithoutLoadingTheWhole) {
     const auto file = OpenReference("Complx2x.omf");
     ASSERT_NE(file, nullptr);
     const std::vector<uint8_t> raw = ReadWholeFile(ReferencePath("Complx2x.omf"));
@@ -237,7 +242,7 @@ TEST(ReferenceFiles, Complx2xStreamsSampleRangesWithoutLoadingTheWhole) {
     EXPECT_EQ(file->FindMediaData(MobId{1, 2, 3}), nullptr);
 }
 
-TEST(ReferenceFiles, RawRefExternalMedia) {
+TEST_F(ReferenceFiles, RawRefExternalMedia) {
     const json view = ReferenceJson("rawRef.omf");
     EXPECT_TRUE(view["mediaData"].empty());
     Strings descriptors, paths;
@@ -256,7 +261,7 @@ TEST(ReferenceFiles, RawRefExternalMedia) {
     EXPECT_EQ(MobsNamed(view, "testMaster").size(), 2u);
 }
 
-TEST(ReferenceFiles, TstAttr2xAttributes) {
+TEST_F(ReferenceFiles, TstAttr2xAttributes) {
     const json view = ReferenceJson("TstAttr2x.omf");
     const json& mob = view["mobs"][0];
     EXPECT_EQ(mob["name"], "Attribute test (no channels)");
@@ -276,7 +281,7 @@ TEST(ReferenceFiles, TstAttr2xAttributes) {
     EXPECT_EQ(list[2]["value"]["class"], "FILL");
 }
 
-TEST(ReferenceFiles, MkComp2xLargeValuesFadesAndControlPoints) {
+TEST_F(ReferenceFiles, MkComp2xLargeValuesFadesAndControlPoints) {
     const json view = ReferenceJson("MkComp2x.omf");
     const auto huge = MobsNamed(view, "Huge Offset Mob");
     ASSERT_EQ(huge.size(), 1u);
@@ -309,7 +314,7 @@ TEST(ReferenceFiles, MkComp2xLargeValuesFadesAndControlPoints) {
     EXPECT_EQ(rendered["interpolation"], 2);
 }
 
-TEST(ReferenceFiles, CompIterNestedScopes) {
+TEST_F(ReferenceFiles, CompIterNestedScopes) {
     const json view = ReferenceJson("CompIter.omf");
     const auto mobs = MobsNamed(view, "NestedScopeTest");
     ASSERT_EQ(mobs.size(), 1u);
@@ -330,7 +335,7 @@ TEST(ReferenceFiles, CompIterNestedScopes) {
     EXPECT_EQ(effe["slots"][0]["value"]["relativeSlot"], 1);
 }
 
-TEST(ReferenceFiles, Media2xAudioCodecs) {
+TEST_F(ReferenceFiles, Media2xAudioCodecs) {
     const json view = ReferenceJson("Media2x.omf");
     int aifc = 0, wave = 0;
     for (const json& m : view["mediaData"]) {
@@ -366,7 +371,7 @@ TEST(ReferenceFiles, Media2xAudioCodecs) {
     EXPECT_EQ(stereo[1]["descriptor"]["summary"]["size"], 36);
 }
 
-TEST(ReferenceFiles, MkDesc2xAndMkOMFLocDescriptors) {
+TEST_F(ReferenceFiles, MkDesc2xAndMkOMFLocDescriptors) {
     const json desc = ReferenceJson("MkDesc2x.omf");
     const json* tape = nullptr;
     const json* film = nullptr;
@@ -395,7 +400,7 @@ TEST(ReferenceFiles, MkDesc2xAndMkOMFLocDescriptors) {
         EXPECT_NE(std::find(classes.begin(), classes.end(), cls), classes.end()) << cls;
 }
 
-TEST(ReferenceFiles, RobustnessFilesKeepTheirOddities) {
+TEST_F(ReferenceFiles, RobustnessFilesKeepTheirOddities) {
     // Duplicated MobIDs stay findable, all of them.
     const auto dup = OpenReference("DupMob2x.omf");
     ASSERT_NE(dup, nullptr);

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/reference_files.h"
+
 namespace omfread::test {
 
 std::string ReferencePath(const std::string& name) {
-    return std::string(OMFX_FIXTURES_DIR) + "/omf-reference/" + name;
+    return reference_files::Path(name);
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {

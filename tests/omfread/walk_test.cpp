@@ -7,6 +7,7 @@
 
 #include "mini_omf.h"
 #include "omfread/omf_walk.h"
+#include "support/reference_files.h"
 #include "test_util.h"
 
 namespace omfread::test {
@@ -20,6 +21,7 @@ Object FirstMobNamed(const OmfFile& file, const std::string& name) {
 }
 
 TEST(Walk, VisitsEveryOwnedObjectOfAComposition) {
+    OMFX_REQUIRE_REFERENCE_FILES();
     const auto file = OpenReference("SimpFX2x.omf");
     ASSERT_NE(file, nullptr);
     const Object cmob = FirstMobNamed(*file, "Simple Composition");
@@ -80,6 +82,7 @@ TEST(Walk, StopsOnRequestAndCountsDamage) {
 }
 
 TEST(Walk, FollowsASourceClipChainToTheSamples) {
+    OMFX_REQUIRE_REFERENCE_FILES();
     // Composition clip -> master mob track -> file mob -> embedded stream.
     const auto file = OpenReference("Complx2x.omf");
     ASSERT_NE(file, nullptr);

@@ -46,7 +46,8 @@ class ClipRegistration : public ::testing::Test {
         clip.record.tailTrim = 20;
         HostClip::SetText(clip.record.clipName, "Take");
         for (int k = 0; k < 32; ++k) {
-            clip.SetFile(k, ("f" + std::to_string(k) + ".aif").c_str(), k == 1 ? 0.25f : 0.5f);
+            // 'f', not "f": GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + std::string.
+            clip.SetFile(k, ('f' + std::to_string(k) + ".aif").c_str(), k == 1 ? 0.25f : 0.5f);
         }
     }
 
@@ -186,7 +187,7 @@ TEST_F(ClipRegistration, ChannelCountDecidesHowManyEventsAndWhichPanTreatment) {
         EXPECT_EQ(0u, LastEvent(k).panPoints.count) << k;
         EXPECT_EQ(k == 1 ? 0.25f : 0.5f, LastEvent(k).record.channelGain) << k;
         EXPECT_EQ(k, LastEvent(k).record.channelIndex) << k;
-        EXPECT_EQ("f" + std::to_string(k) + ".aif", LastEvent(k).record.fileName);
+        EXPECT_EQ('f' + std::to_string(k) + ".aif", LastEvent(k).record.fileName);
     }
     EXPECT_EQ(2, clip.record.channelIndex);
     EXPECT_TRUE(progress.calls.empty());

@@ -8,6 +8,7 @@
 #include "bento/container_reader.h"
 #include "composition_builder.h"
 #include "omfread/omf_json.h"
+#include "support/reference_files.h"
 #include "toolkit_fixture.h"
 
 namespace omfx::toolkit_test {
@@ -86,7 +87,7 @@ std::vector<std::unique_ptr<omfread::OmfFile>> ReferenceFiles() {
     for (const char* name : {"rawRef.omf", "SimpFX2x.omf", "Complx2x.omf", "TstAttr2x.omf",
                              "MkTape2x.omf", "Media2x.omf", "MkComp2x.omf", "CompIter.omf"}) {
         std::string error;
-        const std::string path = std::string(OMFX_FIXTURES_DIR) + "/omf-reference/" + name;
+        const std::string path = reference_files::Path(name);
         auto file = omfread::OmfFile::Open(path.c_str(), &error);
         EXPECT_TRUE(file) << path << ": " << error;
         if (file) {
@@ -176,6 +177,7 @@ TEST_F(ToolkitComposition, HeaderListsEveryMobDefinitionAndMediaObject) {
 }
 
 TEST_F(ToolkitComposition, PropertiesUseTheReferenceFilesTypes) {
+    OMFX_REQUIRE_REFERENCE_FILES();
     const auto file = Build();
     ASSERT_TRUE(file);
     const auto references = ReferenceFiles();
@@ -218,6 +220,7 @@ TEST_F(ToolkitComposition, PropertiesUseTheReferenceFilesTypes) {
 }
 
 TEST_F(ToolkitComposition, PropertiesComeInTheReferenceOrder) {
+    OMFX_REQUIRE_REFERENCE_FILES();
     const auto file = Build();
     ASSERT_TRUE(file);
     const auto references = ReferenceFiles();

@@ -3,6 +3,8 @@
 #   -DEXPECT_STDOUT_FILE=<file whose whole text must appear in stdout>     (optional)
 #   -DEXPECT_STDOUT=<regex stdout must match>                               (optional)
 #   -DEXPECT_STDERR=<regex stderr must match; stderr must then be one line> (optional)
+#   -DREFERENCE_DIR=<folder of reference files the arguments name>         (optional)
+include(${CMAKE_CURRENT_LIST_DIR}/reference_files.cmake)
 string(REPLACE "|" ";" args "${ARGS}")
 execute_process(COMMAND ${CMD} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc STREQUAL EXPECT_EXIT)

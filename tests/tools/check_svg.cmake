@@ -1,5 +1,7 @@
 # Runs omfdump --svg on a file and checks the picture is well-formed XML with an <svg> root.
 #   -DCMD=<omfdump> -DFILE=<omf file> -DXMLLINT=<xmllint> -DOUT=<where to keep the svg>
+#   -DREFERENCE_DIR=<folder of reference files FILE is in>                  (optional)
+include(${CMAKE_CURRENT_LIST_DIR}/reference_files.cmake)
 execute_process(COMMAND ${CMD} --svg ${FILE} RESULT_VARIABLE rc OUTPUT_FILE ${OUT}
                 ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -17,6 +17,7 @@
 #include "omfread/json_text.h"
 #include "omfread/timeline_view.h"
 #include "otio_export.h"
+#include "support/reference_files.h"
 #include "timeline_svg.h"
 #include "writer/writer_fixture.h"
 
@@ -372,8 +373,9 @@ TEST_F(WrittenSession, SvgIsWellFormedAndNamesEveryTrackAndClip) {
 // ---------------------------------------------------------------- reference files
 
 TEST(ReferenceMedia, StreamsOfTheSameMobNameGetNamesOfTheirOwn) {
+    OMFX_REQUIRE_REFERENCE_FILES();
     // Media2x.omf holds 13 audio streams, several pairs of them under one file mob name.
-    const std::string path = std::string(OMFX_FIXTURES_DIR) + "/omf-reference/Media2x.omf";
+    const std::string path = reference_files::Path("Media2x.omf");
     std::string error;
     const auto file = omfread::OmfFile::Open(path.c_str(), &error);
     ASSERT_NE(file, nullptr) << error;
@@ -409,10 +411,13 @@ const ReferenceCase kReferences[] = {
     {"ManyO2x.omf", 1},  {"PrivR2x.omf", 0},  {"WriteIll.omf", 2}, {"Complx2x-older.omf", 2},
 };
 
-class ReferenceOtio : public ::testing::TestWithParam<ReferenceCase> {};
+class ReferenceOtio : public ::testing::TestWithParam<ReferenceCase> {
+  protected:
+    void SetUp() override { OMFX_REQUIRE_REFERENCE_FILES(); }
+};
 
 TEST_P(ReferenceOtio, IsValidOpenTimelineIO) {
-    const std::string path = std::string(OMFX_FIXTURES_DIR) + "/omf-reference/" + GetParam().file;
+    const std::string path = reference_files::Path(GetParam().file);
     std::string error;
     const auto file = omfread::OmfFile::Open(path.c_str(), &error);
     ASSERT_NE(file, nullptr) << error;

@@ -5,7 +5,6 @@
 // build writes for the same session (OMFX_E2E_REFERENCE names it, relative to the working folder).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -146,8 +145,10 @@ TEST(WindowsExport, AWholeSessionThroughTheDllMatchesTheLinuxBuild) {
 
     const char* reference = std::getenv("OMFX_E2E_REFERENCE");
     if (reference == nullptr) {
-        std::printf("OMFX_E2E_REFERENCE not set: no comparison with the Linux build\n");
-        return;
+        GTEST_SKIP()
+            << "OMFX_E2E_REFERENCE is not set, so there is no Linux build's file to compare "
+               "with (configure with -DOMFX_NATIVE_E2E_RUNNER=<the Linux build's "
+               "tests/win/omfx_e2e_native>, as scripts/windows.sh does)";
     }
     bool referenceWritten = false;
     const std::vector<uint8_t> expected = ReadFileBytes(reference, &referenceWritten);

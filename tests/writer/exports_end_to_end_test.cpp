@@ -138,7 +138,7 @@ TEST_P(ExportsEndToEnd, RealisticSessionWritesACompleteFile) {
     for (const omfread::TimelineTrack& track : views[0].tracks) {
         std::string text = track.name + ":";
         for (const omfread::TimelineItem& item : track.items) {
-            text += " " +
+            text += ' ' +
                     (item.kind == omfread::ItemKind::Transition
                          ? std::string(omfread::TransitionShapeName(item.shape))
                      : item.kind == omfread::ItemKind::Clip ? "'" + item.name + "'"

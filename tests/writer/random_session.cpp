@@ -88,7 +88,7 @@ std::vector<int> MediaFor(Rng& rng, Session& s, int channels, uint32_t frames,
         const size_t n = groups.size();
         for (int c = 0; c < channels; ++c) {
             Media m;
-            m.name = "m" + std::to_string(n) + "_" + std::to_string(c + 1) + ".aif";
+            m.name = 'm' + std::to_string(n) + "_" + std::to_string(c + 1) + ".aif";
             m.seed = static_cast<uint32_t>(rng.Next());
             chosen.push_back(static_cast<int>(s.media.size()));
             s.media.push_back(m);
@@ -137,7 +137,7 @@ Session Generate(uint64_t seed) {
     const uint32_t trackCount = rng.Range(1, 6);
     for (uint32_t t = 0; t < trackCount; ++t) {
         Track track;
-        track.name = "T" + std::to_string(t + 1);
+        track.name = 'T' + std::to_string(t + 1);
         track.channels = static_cast<int>(rng.Range(1, 3));
         track.gain = rng.Chance(60) ? 1.0f : rng.Gain(0.25f, 1.75f);
         track.pan = rng.Chance(50) ? 0.5f : rng.Unit();
@@ -147,7 +147,7 @@ Session Generate(uint64_t seed) {
         for (uint32_t k = 0; k < clipCount; ++k) {
             Clip c;
             c.clipID = clipID++;
-            c.name = "c" + std::to_string(c.clipID);
+            c.name = 'c' + std::to_string(c.clipID);
             c.reel = rng.Pick(reels);
             c.formatCode = rng.Chance(15) ? 4 : 3;
             c.mediaType = rng.Chance(85) ? 1 : rng.Range(2, 5); // stand-ins for stills, titles

@@ -37,7 +37,7 @@ std::string SafeName(const std::string& name) {
     for (const char* ext : {".aif", ".aiff", ".aifc", ".wav", ".wave"}) {
         const size_t n = std::char_traits<char>::length(ext);
         if (lower.size() > n && lower.compare(lower.size() - n, n, ext) == 0) {
-            out.resize(out.size() - n);
+            out.erase(out.size() - n); // not resize: GCC 12 -O3 warns falsely (-Wrestrict)
             break;
         }
     }

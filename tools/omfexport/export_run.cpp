@@ -50,7 +50,7 @@ FrameRate ChooseFrameRate(const ExportOptions& options, const TimelineModel& mod
 // when it is complete, so a failed or stopped run never touches a file already at that path.
 std::string WorkingName(const fs::path& output) {
     std::string pattern =
-        (output.parent_path() / ("." + output.filename().string() + ".XXXXXX")).string();
+        (output.parent_path() / ('.' + output.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         return "";

@@ -23,7 +23,7 @@ SIZES=${SIZES:-"1000 10000 100000"}
 EXPORT=$BUILD/bench/omfx_scale_export
 READBACK=$BUILD/bench/omfx_read_back
 OMFDUMP=$BUILD/tools/omfdump/omfdump
-for tool in "$EXPORT" "$READBACK" "$OMFDUMP"; do
+for tool in "$EXPORT" "$READBACK" "$OMFDUMP" "$BUILD/bench/omfx_embed_throughput"; do
   [ -x "$tool" ] || { echo "run.sh: $tool is missing (build with -DOMFX_BENCH=ON)" >&2; exit 2; }
 done
 [ -x /usr/bin/time ] || { echo "run.sh: /usr/bin/time is missing (Debian package time)" >&2; exit 2; }
@@ -96,24 +96,11 @@ echo "(targets: x_export <= 2, x_file <= 2)"
 
 echo
 echo "== Embedding vs cp of the same bytes =="
-# Slot for the embedding throughput figure (ratio of the embedding's time to cp's, target
-# <= 1.11); with EMBED=1 the side-by-side measurement below runs as it stands.
+# Embedding throughput: omfx_embed_throughput exports 0.5 GiB of 16- and 24-bit AIFF-C media
+# embedded and copies the same files with cp, both synced, runs interleaved; it prints the median
+# ratio (target <= 1.11) and the export's peak memory.
 if [ "${EMBED:-0}" = 1 ]; then
-  seconds=700 # 8 mono 16-bit 48 kHz files of 700 s: 0.5 GiB of samples
-  mkdir -p "$WORK/embed"
-  es=(); cs=()
-  for _ in $(seq "$RUNS"); do
-    # 64 clips: eight on each track, so that every media file is used (and embedded once).
-    line=$("$EXPORT" 64 "$WORK/embed/embed.omf" --embed --media-seconds "$seconds" --keep-media)
-    es+=("$(echo "$line" | field seconds)")
-    rm -rf "$WORK/media_copy"; mkdir -p "$WORK/media_copy"
-    s=$(date +%s.%N); cp "$WORK/embed/omfx_bench_media"/*.aif "$WORK/media_copy/"; e=$(date +%s.%N)
-    cs+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')")
-  done
-  ems=$(printf "%s\n" "${es[@]}" | median)
-  cps=$(printf "%s\n" "${cs[@]}" | median)
-  echo "embed 0.5 GiB: ${ems} s; cp of the same media files: ${cps} s; ratio $(ratio "$ems" "$cps") (target <= 1.11)"
-  rm -rf "$WORK/embed" "$WORK/media_copy"
+  "$BUILD/bench/omfx_embed_throughput" --mib 512 --runs "$((RUNS < 5 ? 5 : RUNS))" --folder "$WORK"
 else
   echo "embedding/cp ratio: not measured in this run (EMBED=1 measures a 0.5 GiB embedding next to cp)"
 fi

@@ -174,11 +174,7 @@ TEST_P(ChainTest, ComponentsOfTheChannel) {
     Session session(dir_);
     session.root().editRateNum = 3000;
     CWfOmfTrack& track = session.AddTrack("A1");
-    uint32_t id = 1;
-    for (Clip clip : c.clips) {
-        clip.clipID = id++;
-        session.AddClip(track, clip);
-    }
+    session.AddNumberedClips(track, c.clips);
     const nlohmann::json omf = Write(session);
     const nlohmann::json* comp = writer_test::CompositionMob(omf);
     ASSERT_NE(comp, nullptr);

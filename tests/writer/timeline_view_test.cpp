@@ -119,11 +119,7 @@ TEST_P(PlacementTest, ItemsAtTheirPlaces) {
     Session session(dir_);
     session.root().editRateNum = 3000;
     CWfOmfTrack& track = session.AddTrack("A1");
-    uint32_t id = 1;
-    for (Clip clip : c.clips) {
-        clip.clipID = id++;
-        session.AddClip(track, clip);
-    }
+    session.AddNumberedClips(track, c.clips);
     const Written w = Write(session);
     const TimelineView& view = w.view;
     EXPECT_EQ(view.problems, std::vector<std::string>{});

@@ -83,6 +83,14 @@ CWfOmfTrack& Session::AddTrack(const std::string& name) {
     return *track;
 }
 
+void Session::AddNumberedClips(CWfOmfTrack& track, const std::vector<Clip>& clips) {
+    uint32_t id = 1;
+    for (Clip clip : clips) {
+        clip.clipID = id++;
+        AddClip(track, clip);
+    }
+}
+
 CWfOmfEvent& Session::AddClip(CWfOmfTrack& track, const Clip& clip) {
     auto* event = new CWfOmfEvent;
     EventRecord& r = event->record;

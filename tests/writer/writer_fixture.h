@@ -65,6 +65,8 @@ class Session {
     // A track in the latest group (a group is made when there is none).
     CWfOmfTrack& AddTrack(const std::string& name);
     CWfOmfEvent& AddClip(CWfOmfTrack& track, const Clip& clip);
+    // The clips in order, numbered from 1 as a host numbers its clips.
+    void AddNumberedClips(CWfOmfTrack& track, const std::vector<Clip>& clips);
     std::string OutputPath() const { return root_->outputPath; }
     std::string MediaFolder() const { return root_->mediaPrefix; }
 

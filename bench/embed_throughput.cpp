@@ -57,7 +57,7 @@ std::vector<Media> MediaSet(uint64_t mib) {
         for (int i = 0; i < kFilesPerSize; ++i) {
             const auto frames = static_cast<uint32_t>(share / (bits / 8));
             set.push_back(
-                {"m" + std::to_string(bits) + "_" + std::to_string(i) + ".aif", bits, frames});
+                {'m' + std::to_string(bits) + '_' + std::to_string(i) + ".aif", bits, frames});
         }
     }
     return set;
@@ -125,7 +125,7 @@ int EmbedOnce(const std::string& folder, const std::string& output) {
         const uint32_t frames = reader->SampleFrames();
         CloseReading(reader);
         delete reader;
-        std::string track = "A" + std::to_string(channel);
+        std::string track = 'A' + std::to_string(channel);
         createOMFTimelineTrack(track.data(), channel++, 1, 1.0f, 0.5f, &session);
         OMFEvent_tCS7 r{};
         channelFileNameArray files{};

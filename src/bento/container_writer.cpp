@@ -352,15 +352,17 @@ struct ContainerWriter::Impl {
             seenScratch.clear();
         for (size_t i = 0; i < targets.size(); ++i) {
             const ObjectId t = targets[i];
-            const bool seen = hashed ? !seenScratch.insert(t).second
-                                     : std::find(targets.begin(), targets.begin() + i, t) !=
-                                           targets.begin() + i;
+            const bool seen =
+                hashed ? !seenScratch.insert(t).second
+                       : std::find(targets.begin(), targets.begin() + i, t) != targets.begin() + i;
             if (seen)
                 continue;
-            uint8_t e[8];
-            StoreU32(e, t, ByteOrder::Little);
-            StoreU32(e + 4, t, ByteOrder::Little);
-            entryScratch.insert(entryScratch.end(), e, e + 8);
+            // Grown in place and filled there: a range insert here made GCC 12 at -O3 warn
+            // falsely (-Wstringop-overflow).
+            const size_t at = entryScratch.size();
+            entryScratch.resize(at + 8);
+            StoreU32(entryScratch.data() + at, t, ByteOrder::Little);
+            StoreU32(entryScratch.data() + at + 4, t, ByteOrder::Little);
         }
         const auto count = static_cast<uint32_t>(entryScratch.size() / 8);
         uint32_t offset = 0;
@@ -439,8 +441,8 @@ void ContainerWriter::Impl::WriteObject(TocEncoder& toc, ObjectId id, Kind kind,
     switch (kind) {
     case Kind::PropertyName:
     case Kind::TypeName:
-        toc.NewObject(id, kind == Kind::PropertyName ? wk::kGlobalPropertyName
-                                                     : wk::kGlobalTypeName,
+        toc.NewObject(id,
+                      kind == Kind::PropertyName ? wk::kGlobalPropertyName : wk::kGlobalTypeName,
                       wk::kAscii7);
         toc.Segment(o.b, static_cast<uint32_t>(names[o.a].text.size() + 1), false);
         break;

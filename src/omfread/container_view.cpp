@@ -264,8 +264,10 @@ std::string TocEntryText(const json& e) {
                   static_cast<unsigned long long>(e["position"].get<uint64_t>()),
                   e["opcode"].get<unsigned>(), e["name"].get<std::string>().c_str());
     out += buf;
-    if (e.contains("immediate"))
-        out += " " + e["immediate"].get<std::string>();
+    if (e.contains("immediate")) {
+        out += ' ';
+        out += e["immediate"].get<std::string>();
+    }
     for (const json& op : e.value("operands", json::array())) {
         std::snprintf(buf, sizeof buf, " 0x%llX",
                       static_cast<unsigned long long>(op.get<uint64_t>()));

@@ -193,7 +193,7 @@ TEST(SessionContainer, ResetReelsEmptiesOnlyItsPartOfTheBookkeeping) {
     session.fileCopies.Append(fileFromTo{"a", "b"});
     session.missingFiles.Append(missingFileListItem{"c", "d"});
     for (auto& table : session.reelTables) {
-        table["reel"] = "x";
+        table.emplace("reel", "x");
     }
     session.reelCounters[0] = 3;
     session.reelTexts[0] = "text";

@@ -16,8 +16,8 @@
 
 namespace {
 
-using host_export::ClipSpec;
-using host_export::ExportSpec;
+using host_export::ClipPlan;
+using host_export::ExportPlan;
 
 const std::vector<uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
 const char* const kCallNames[] = {"open", "read", "write", "seek", "close", "move"};
@@ -29,9 +29,9 @@ class FaultSweep : public ::testing::Test {
             writer_test::WriteAifc(dir_.File(name), 48000, 16, 6000,
                                    writer_test::ToneSamples(6000, 440, 48000));
         }
-        ClipSpec a{"a.aif", 0, 6000, 6000, 6000};
-        ClipSpec b{"b.aif", 9000, 5000, 6000, 6000};
-        spec_ = ExportSpec{dir_.File("out.omf"), dir_.path(), true, {a, b}};
+        ClipPlan a{"a.aif", 0, 6000, 6000, 6000};
+        ClipPlan b{"b.aif", 9000, 5000, 6000, 6000};
+        spec_ = ExportPlan{dir_.File("out.omf"), dir_.path(), true, {a, b}};
     }
     void TearDown() override { omfxResetFileFaults(); }
 
@@ -87,7 +87,7 @@ class FaultSweep : public ::testing::Test {
     }
 
     ScratchDir dir_;
-    ExportSpec spec_;
+    ExportPlan spec_;
 };
 
 TEST_F(FaultSweep, EveryFileCallFailedInTurn) {

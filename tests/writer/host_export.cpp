@@ -12,18 +12,18 @@
 
 namespace host_export {
 
-void* Declare(const ExportSpec& spec, CProgressDlg* progress) {
+void* Declare(const ExportPlan& plan, CProgressDlg* progress) {
     void* handle = nullptr;
     std::string composition = "Take";
-    std::string output = spec.output;
-    std::string media = spec.mediaFolder;
+    std::string output = plan.output;
+    std::string media = plan.mediaFolder;
     initializeOMFexport(composition.data(), output.data(), media.data(), 2500, 48000, false,
-                        spec.embed, false, false, &handle, 0, progress);
+                        plan.embed, false, false, &handle, 0, progress);
     initializeOMFreels(&handle);
     std::string track = "A1";
     createOMFTimelineTrack(track.data(), 1, 1, 1.0f, 0.5f, &handle);
     uint32_t clipID = 1;
-    for (const ClipSpec& c : spec.clips) {
+    for (const ClipPlan& c : plan.clips) {
         HostClip clip;
         clip.record.timelinePosition = c.position;
         clip.record.eventLength = c.length;
@@ -48,8 +48,8 @@ void* Declare(const ExportSpec& spec, CProgressDlg* progress) {
     return handle;
 }
 
-void Export(const ExportSpec& spec, CProgressDlg* progress, CProgressDlg* makeProgress) {
-    void* handle = Declare(spec, progress);
+void Export(const ExportPlan& plan, CProgressDlg* progress, CProgressDlg* makeProgress) {
+    void* handle = Declare(plan, progress);
     makeOMFFile(makeProgress != nullptr ? makeProgress : progress, 4, &handle);
 }
 

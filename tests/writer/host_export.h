@@ -9,7 +9,7 @@
 
 namespace host_export {
 
-struct ClipSpec {
+struct ClipPlan {
     std::string file; // in the media folder
     uint32_t position = 0;
     uint32_t length = 6000;
@@ -19,18 +19,18 @@ struct ClipSpec {
     uint16_t formatCode = 3;
 };
 
-struct ExportSpec {
+struct ExportPlan {
     std::string output;
     std::string mediaFolder; // ends with '/'
     bool embed = true;
-    std::vector<ClipSpec> clips;
+    std::vector<ClipPlan> clips;
 };
 
 // initializeOMFexport (reporting to `progress`), the reels, and one track "A1" with the clips.
 // Returns the session handle.
-void* Declare(const ExportSpec& spec, CProgressDlg* progress);
+void* Declare(const ExportPlan& plan, CProgressDlg* progress);
 // Declare, then makeOMFFile with `makeProgress` (the same object when null).
-void Export(const ExportSpec& spec, CProgressDlg* progress, CProgressDlg* makeProgress = nullptr);
+void Export(const ExportPlan& plan, CProgressDlg* progress, CProgressDlg* makeProgress = nullptr);
 
 // Whether the message log shows a completed run: the closing report and no failure line.
 bool Completed(const RecordingProgress& progress);

@@ -17,8 +17,8 @@
 
 namespace {
 
-using host_export::ClipSpec;
-using host_export::ExportSpec;
+using host_export::ClipPlan;
+using host_export::ExportPlan;
 using Samples = std::vector<uint8_t>;
 
 Samples Tone(uint32_t frames, int bits = 16) {
@@ -50,13 +50,13 @@ struct Case {
     // Writes media.aif and returns the samples the embedded medium must hold (ignored when the
     // run is to fail).
     std::function<Samples(const std::string& path)> make;
-    ClipSpec clip;
+    ClipPlan clip;
     bool completes;
     std::vector<std::string> messages; // each must be in the log ("$" stands for the media path)
 };
 
-ClipSpec Clip(uint32_t length, uint32_t master, int16_t sampleSize = 16, uint16_t format = 3) {
-    ClipSpec c{"media.aif"};
+ClipPlan Clip(uint32_t length, uint32_t master, int16_t sampleSize = 16, uint16_t format = 3) {
+    ClipPlan c{"media.aif"};
     c.length = length;
     c.mediaLength = master;
     c.masterLength = master;
@@ -154,7 +154,7 @@ TEST(MediaFaults, EmbeddedMediaHoldAllTheirSamplesOrTheRunFailsNamingTheFile) {
         const std::string media = dir.File("media.aif");
         const Samples expected = c.make(media);
         RecordingProgress progress;
-        host_export::Export(ExportSpec{dir.File("out.omf"), dir.path(), true, {c.clip}}, &progress);
+        host_export::Export(ExportPlan{dir.File("out.omf"), dir.path(), true, {c.clip}}, &progress);
         const std::string log = progress.MessageLog();
         EXPECT_EQ(host_export::Completed(progress), c.completes) << log;
         for (std::string message : c.messages) {
@@ -183,12 +183,12 @@ TEST(MediaFaults, FailedReadWhileCopyingFailsTheRun) {
     const uint32_t frames = perCopy + 70000;
     ScratchDir dir;
     WriteTone(dir.File("media.aif"), frames);
-    const ExportSpec spec{dir.File("out.omf"), dir.path(), true, {Clip(20000, frames)}};
+    const ExportPlan plan{dir.File("out.omf"), dir.path(), true, {Clip(20000, frames)}};
     RecordingProgress clean;
     omfxResetFileFaults();
-    host_export::Export(spec, &clean);
+    host_export::Export(plan, &clean);
     ASSERT_TRUE(host_export::Completed(clean)) << clean.MessageLog();
-    std::filesystem::remove(spec.output);
+    std::filesystem::remove(plan.output);
 
     RecordingProgress progress;
     omfxResetFileFaults();
@@ -198,7 +198,7 @@ TEST(MediaFaults, FailedReadWhileCopyingFailsTheRun) {
             omfxFailNthFileCall(OmfxFileCall::Read, omfxFileCallCount(OmfxFileCall::Read) + 2);
         }
     };
-    host_export::Export(spec, &progress);
+    host_export::Export(plan, &progress);
     omfxResetFileFaults();
     const std::string log = progress.MessageLog();
     EXPECT_FALSE(host_export::Completed(progress)) << log;
@@ -217,7 +217,7 @@ TEST(MediaFaults, FailedReadWhileCopyingFailsTheRun) {
         }
     }
     EXPECT_EQ(stepped, static_cast<int>(perCopy));
-    EXPECT_FALSE(writer_test::FileExists(spec.output));
+    EXPECT_FALSE(writer_test::FileExists(plan.output));
 }
 
 } // namespace

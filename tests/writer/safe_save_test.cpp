@@ -14,8 +14,8 @@
 
 namespace {
 
-using host_export::ClipSpec;
-using host_export::ExportSpec;
+using host_export::ClipPlan;
+using host_export::ExportPlan;
 
 const std::vector<uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e'};
 
@@ -51,7 +51,7 @@ TEST(SafeSave, OutputThatIsAMediaFileIsRefused) {
             const std::vector<std::string> names = host_export::FolderNames(dir.Folder());
             RecordingProgress progress;
             host_export::Export(
-                ExportSpec{dir.File(c.output), dir.path(), embed, {ClipSpec{"tone.aif"}}},
+                ExportPlan{dir.File(c.output), dir.path(), embed, {ClipPlan{"tone.aif"}}},
                 &progress);
 
             const std::string log = progress.MessageLog();
@@ -74,10 +74,10 @@ TEST(SafeSave, FailedRunLeavesTheEarlierFileAsItWas) {
     host_export::WriteBytes(dir.File("out.omf"), kEarlier);
     RecordingProgress progress;
     // Embedded media that cannot be read fail the run.
-    host_export::Export(ExportSpec{dir.File("out.omf"),
+    host_export::Export(ExportPlan{dir.File("out.omf"),
                                    dir.path(),
                                    true,
-                                   {ClipSpec{"tone.aif"}, ClipSpec{"gone.aif", 6000}}},
+                                   {ClipPlan{"tone.aif"}, ClipPlan{"gone.aif", 6000}}},
                         &progress);
     EXPECT_FALSE(host_export::Completed(progress)) << progress.MessageLog();
     EXPECT_EQ(writer_test::ReadFileBytes(dir.File("out.omf")), kEarlier);
@@ -91,7 +91,7 @@ TEST(SafeSave, CompletedRunReplacesTheEarlierFile) {
     const std::vector<uint8_t> samples = WriteTone(dir, "tone.aif");
     host_export::WriteBytes(dir.File("out.omf"), kEarlier);
     RecordingProgress progress;
-    host_export::Export(ExportSpec{dir.File("out.omf"), dir.path(), true, {ClipSpec{"tone.aif"}}},
+    host_export::Export(ExportPlan{dir.File("out.omf"), dir.path(), true, {ClipPlan{"tone.aif"}}},
                         &progress);
     ASSERT_TRUE(host_export::Completed(progress)) << progress.MessageLog();
     EXPECT_EQ(host_export::EmbeddedSamples(dir.File("out.omf")),
@@ -113,7 +113,7 @@ TEST(SafeSave, StoppedRunKeepsItsFileWithoutTouchingTheEarlierOne) {
         RecordingProgress progress;
         progress.AbortAfter("SetStageText", 6); // "Making Composition Tracks"
         host_export::Export(
-            ExportSpec{dir.File("out.omf"), dir.path(), true, {ClipSpec{"tone.aif"}}}, &progress);
+            ExportPlan{dir.File("out.omf"), dir.path(), true, {ClipPlan{"tone.aif"}}}, &progress);
         ASSERT_TRUE(progress.abortFired());
         const std::string log = progress.MessageLog();
         EXPECT_NE(log.find("There was a failure indicated in the export!\n"), std::string::npos);

@@ -12,18 +12,18 @@
 
 namespace {
 
-using host_export::ClipSpec;
-using host_export::ExportSpec;
+using host_export::ClipPlan;
+using host_export::ExportPlan;
 
 void PressStop(CProgressDlg& progress) {
     ASSERT_NE(progress.AbortCallback, nullptr);
     reinterpret_cast<void (*)(void*)>(progress.AbortCallback)(progress.ParentObj);
 }
 
-ExportSpec OneClip(const ScratchDir& dir, const std::string& output) {
+ExportPlan OneClip(const ScratchDir& dir, const std::string& output) {
     writer_test::WriteAifc(dir.File("tone.aif"), 48000, 16, 12000,
                            writer_test::ToneSamples(12000, 440, 48000));
-    return ExportSpec{dir.File(output), dir.path(), true, {ClipSpec{"tone.aif"}}};
+    return ExportPlan{dir.File(output), dir.path(), true, {ClipPlan{"tone.aif"}}};
 }
 
 // After a run its writer is gone: a Stop then must reach nothing destroyed (under the sanitizers
@@ -69,8 +69,8 @@ TEST(StopRequest, StopBeforeTheRunsCallbackStopsTheRun) {
                 host_export::Export(OneClip(dir, "earlier.omf"), &progress);
                 ASSERT_TRUE(host_export::Completed(progress));
             }
-            const ExportSpec spec = OneClip(dir, "out.omf");
-            void* handle = host_export::Declare(spec, &progress);
+            const ExportPlan plan = OneClip(dir, "out.omf");
+            void* handle = host_export::Declare(plan, &progress);
             progress.Clear();
             progress.AbortAfter(c.op, c.n);
             makeOMFFile(&progress, 4, &handle);
@@ -81,7 +81,7 @@ TEST(StopRequest, StopBeforeTheRunsCallbackStopsTheRun) {
             EXPECT_NE(log.find("There was a failure indicated in the export!\n"), std::string::npos)
                 << log;
             EXPECT_EQ(progress.Count("EndRun"), 1);
-            EXPECT_FALSE(writer_test::FileExists(spec.output));
+            EXPECT_FALSE(writer_test::FileExists(plan.output));
             PressStop(progress);
         }
     }
